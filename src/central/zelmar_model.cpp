@@ -208,6 +208,13 @@ void ZelmarModel::stop() {
     displayScopes_.stop();
     tableDecorations_.cancel();
 }
+void ZelmarModel::stopFollowingChanges() {
+    observations_.stopObserving();
+    localeChanges_.stop();
+    tableDecorations_.cancel();
+    followsChanges_ = false;
+}
+
 void ZelmarModel::startObserving() {
     const std::weak_ptr<ZelmarModel> weak = weak_from_this();
     dockConditions_.start(
@@ -401,7 +408,9 @@ void ZelmarModel::applyResolvedItems(std::vector<ResolvedItem> resolvedItems, co
             model->refreshPresentationDecorations();
         }
     }
-    tableDecorations_.request();
+    if (followsChanges_) {
+        tableDecorations_.request();
+    }
 }
 
 void ZelmarModel::markMountAttemptFailed(const Uuid& itemID) {

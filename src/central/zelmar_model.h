@@ -148,6 +148,10 @@ public:
     // Lets go of the monitors it borrows, switching them off; a task may keep the model a little
     // longer than the components that own them. The destructor does it too.
     void stop();
+    // At the quit: the palette models no longer follow the store, the displays, the running
+    // applications or the customizations, and no pass over the whole table runs any more. The
+    // windows go unchanged, and a thousand palettes are not decorated again while the quit waits.
+    void stopFollowingChanges();
     ZelmarModel& operator=(const ZelmarModel&) = delete;
 
     // What the model's requests work on.
@@ -543,6 +547,8 @@ private:
     // The decoration of the whole table that every delivery of resolved items asks for: the
     // deliveries of a start, one per palette, share runs.
     CoalescedPass tableDecorations_;
+    // Off once the quit stopped the model following changes.
+    bool followsChanges_ = true;
 };
 
 } // namespace zelmar

@@ -317,6 +317,29 @@ TEST_F(ZelmarModelTest, TheDeliveriesOfManyPalettesShareOneDecorationOfTheWholeT
     EXPECT_EQ(model->sharedTableDecorationCount(), before + 1);
 }
 
+// At the quit the models stop following the store, and the table's decoration a delivery asked
+// for just before never runs: the windows are about to go.
+TEST_F(ZelmarModelTest, OnceItStopsFollowingChangesNoStoreChangeOrAskedDecorationReachesThePalettes) {
+    PaletteConfiguration apps = palette(1, "Apps", builtInID);
+    apps.items = {applicationItem(1001, "Browser")};
+    storePalettes({apps});
+    makeModel();
+    executor.runUntilIdle();
+    const std::uint64_t decorations = model->sharedTableDecorationCount();
+    model->applyResolvedItems({resolvedApplication(apps.items[0], "com.example.Browser")}, apps.id, true, true);
+
+    model->stopFollowingChanges();
+    countTableChanges();
+    storePalettes({apps, palette(2, "More", builtInID)});
+    executor.runUntilIdle();
+    EXPECT_EQ(tableChanges, 0);
+    EXPECT_EQ(instances().size(), 1u) << "the stored palette made no model";
+    EXPECT_EQ(model->sharedTableDecorationCount(), decorations) << "the decoration asked for before never ran";
+    model->applyResolvedItems({resolvedApplication(apps.items[0], "com.example.Browser")}, apps.id, true, true);
+    executor.runUntilIdle();
+    EXPECT_EQ(model->sharedTableDecorationCount(), decorations) << "nor does one asked for after";
+}
+
 TEST_F(ZelmarModelTest, AFailedMountMarksUnresolvedResultsUntilTheItemResolves) {
     PaletteItem volume;
     volume.id = uuidNumber(160);

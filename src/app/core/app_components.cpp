@@ -4,6 +4,7 @@
 #include "app/core/composition/release_updates.h"
 
 #include "foundation/async/executors/outside_calls.h"
+#include "platform/qt/windows/qt_window_stack.h"
 
 #include <future>
 
@@ -172,7 +173,12 @@ void AppComponents::releaseCentralModel() {
         paletteWindows.coordinator->endIconSizeInteractions();
     }
     paletteWindows.dragSessionEnds.disconnect();
-    paletteWindows.coordinator.reset();
+    {
+        // The palette windows go together: one restack of what stays once they have gone.
+        const std::shared_ptr<void> held =
+            paletteWindows.windowStack ? paletteWindows.windowStack->holdRestacking() : nullptr;
+        paletteWindows.coordinator.reset();
+    }
     if (central.zelmarModel) {
         central.zelmarModel->stop();
     }

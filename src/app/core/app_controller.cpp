@@ -664,6 +664,10 @@ void AppController::stop() {
     }
     logStopping("item resolution");
     c.items.itemStore->stopResolution();
+    logStopping("palette model updates");
+    if (c.central.zelmarModel) {
+        c.central.zelmarModel->stopFollowingChanges();
+    }
     logStopping("settings store");
     c.store.store->flushPendingWrites();
 }

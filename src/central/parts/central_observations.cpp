@@ -60,6 +60,13 @@ void CentralObservations::observeStore(ZelmarModel& model) {
         Rearm::afterReaction);
 }
 
+void CentralObservations::stopObserving() {
+    storeObservation_ = {};
+    customizationsObservation_ = {};
+    displaysObservation_ = {};
+    applicationsObservation_ = {};
+}
+
 void CentralObservations::observeSystem(ZelmarModel& model) {
     displaysObservation_ = observe(
         sources_.mainExecutor, [&displays = sources_.displayDirectory] { displays.attachedDisplays(); },

@@ -62,6 +62,9 @@ public:
     // is touched only while the model lives.
     static Task<void> handleLocaleChange(std::weak_ptr<ZelmarModel> weak,
                                          RunningApplicationMonitoring& runningApplications);
+    // Ends the store's, the customizations', the displays' and the running applications'
+    // observations; the store callbacks stay.
+    void stopObserving();
 
 private:
     Sources sources_;

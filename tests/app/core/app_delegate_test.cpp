@@ -94,21 +94,10 @@ const std::vector<std::string> kStartOrder = {
 };
 
 const std::vector<std::string> kStopOrder = {
-    "appearance observers",
-    "companion coordination",
-    "Shortcuts observers",
-    "Trash monitor",
-    "screenshot protection",
-    "space reservation",
-    "system presentation monitor",
-    "minimization coordinator",
-    "window tracking",
-    "badge monitor",
-    "icon-document support",
-    "icon-size interactions",
-    "palette window making",
-    "item resolution",
-    "settings store",
+    "appearance observers",  "companion coordination", "Shortcuts observers",         "Trash monitor",
+    "screenshot protection", "space reservation",      "system presentation monitor", "minimization coordinator",
+    "window tracking",       "badge monitor",          "icon-document support",       "icon-size interactions",
+    "palette window making", "item resolution",        "palette model updates",       "settings store",
 };
 
 std::vector<std::string> twice(const std::vector<std::string>& steps) {

@@ -476,6 +476,33 @@ TEST_F(PaletteRootViewTest, PalettesShowingTheSameApplicationsShareTheirIconRend
     EXPECT_EQ(iconRenderings_->count(), 0u);
 }
 
+// A palette whose icons change again and again, drawn each time only where they changed (the rest
+// never drawn again), keeps no more than twice its cells' renderings: the images the changed icons
+// replaced go without waiting for a paint of every cell.
+TEST_F(PaletteRootViewTest, IconsChangedAndDrawnOnlyWhereTheyChangedLetTheImagesTheyReplacedGo) {
+    auto view = mailAndNotes();
+    render(*view);
+    advance(0.5);
+    render(*view);
+    ASSERT_EQ(iconRenderings_->count(), 2u);
+    const QPointF mail = cellCentre(*view, 0);
+    const QRect aroundMail(mail.toPoint() - QPoint(4, 4), QSize(8, 8));
+    ASSERT_FALSE(aroundMail.contains(cellCentre(*view, 1).toPoint()));
+    for (int change = 0; change < 8; ++change) {
+        icons_->itemIconSourcesChanged({fixtureApplication("Mail")});
+        advance(0.5);
+        QImage part(view->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        part.setDevicePixelRatio(2);
+        part.fill(Qt::transparent);
+        view->render(&part, QPoint(), QRegion(aroundMail));
+    }
+    EXPECT_LE(iconRenderings_->count(), 4u) << "Notes, the last Mail and at most the Mails before it since a sweep";
+    render(*view);
+    advance(0.5);
+    render(*view);
+    EXPECT_EQ(iconRenderings_->count(), 2u) << "a paint of every cell keeps only what it drew";
+}
+
 // A changed icon source draws again exactly the palettes whose cells were drawn from it.
 TEST_F(PaletteRootViewTest, AChangedIconSourceRedrawsOnlyThePalettesThatShowIt) {
     const auto drawnAgain = [&](PaletteRootView& view, const std::function<void()>& change) {

@@ -421,6 +421,11 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         // Only a paint of every cell knows which images are no longer drawn.
         artwork_.retainOnly();
         names_.retainOnly();
+    } else if (artwork_.count() > 2 * cells_.items.size()) {
+        // A paint of part of the strip draws the icons that changed there, and the images they
+        // replaced would wait for a paint of every cell, which a strip that keeps changing in
+        // parts may never get. Past twice the cells, only the images the cells show stay.
+        artwork_.keepOnly(resolvedIcons_.shownImages(), std::nullopt);
     }
     painted_ = Painted{records_,
                        frame_.geometry,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -49,7 +50,21 @@ void QtWindowStack::restackFrom(const QWidget& window) {
     restack();
 }
 
+std::shared_ptr<void> QtWindowStack::holdRestacking() {
+    ++holds_;
+    return {nullptr, [this, alive = std::weak_ptr<bool>(alive_)](void*) {
+                if (alive.expired() || --holds_ > 0 || !std::exchange(restackHeld_, false)) {
+                    return;
+                }
+                restack();
+            }};
+}
+
 void QtWindowStack::restack() {
+    if (holds_ > 0) {
+        restackHeld_ = true;
+        return;
+    }
     // Raising can make Qt report changes that feed back into the registry.
     if (restacking_) {
         return;

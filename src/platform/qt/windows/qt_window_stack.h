@@ -53,6 +53,10 @@ public:
     // none of them changed place: a window ordered front comes above the windows the stack does
     // not hold.
     void restackFrom(const QWidget& window);
+    // While the handle lives, the order changes restack nothing; when the last such handle goes,
+    // one restack follows if any was asked for. For many windows that go together (the palette
+    // windows at the quit): each would otherwise restack all the others as it goes.
+    [[nodiscard]] std::shared_ptr<void> holdRestacking();
     // How many times the windows were restacked (for tests of the wiring).
     int restackCount() const { return restackCount_; }
 
@@ -66,6 +70,8 @@ private:
     int restackCount_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool restacking_ = false;
+    int holds_ = 0;
+    bool restackHeld_ = false;
 };
 
 } // namespace zelmar::platform::qt

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <vector>
 
 namespace zelmar::platform::qt {
 namespace {
@@ -173,6 +174,30 @@ TEST_F(PanelTest, OrderingFollowsLevelsAndRestacksTheQtWindows) {
     EXPECT_EQ(host.windowServer->windowNumberAt(Point(50, 50)), high.windowNumber());
     high.setLevel(-1);
     EXPECT_EQ(host.windowServer->windowNumberAt(Point(50, 50)), middle.windowNumber());
+}
+
+// Many panels going together while the stack holds its restacks restack once, after the hold,
+// and the one that stays keeps its place.
+TEST_F(PanelTest, PanelsThatGoWhileRestacksAreHeldRestackOnceAfterTheHold) {
+    Panel stays(*stack);
+    stays.setFrame(Rect(0, 0, 100, 100));
+    stays.orderFront();
+    std::vector<std::unique_ptr<Panel>> going;
+    for (int number = 0; number < 5; ++number) {
+        going.push_back(std::make_unique<Panel>(*stack));
+        going.back()->setFrame(Rect(0, 0, 100, 100));
+        going.back()->orderFront();
+    }
+    const int restacks = stack->restackCount();
+    {
+        const std::shared_ptr<void> held = stack->holdRestacking();
+        going.clear();
+        EXPECT_EQ(stack->restackCount(), restacks) << "none while held";
+    }
+    EXPECT_EQ(stack->restackCount(), restacks + 1);
+    EXPECT_EQ(host.windowRegistry->ownWindowsFrontToBack(), std::vector{stays.windowNumber()});
+    { const std::shared_ptr<void> held = stack->holdRestacking(); }
+    EXPECT_EQ(stack->restackCount(), restacks + 1) << "a hold that nothing asked through restacks nothing";
 }
 
 TEST_F(PanelTest, ChildPanelsMoveWithTheirParentAndDetachWhenEitherGoes) {
