@@ -134,9 +134,10 @@ ZelmarVekDockBundleIdentifierResolver::makeStandard(std::shared_ptr<const platfo
 Task<Resolver::Resolution>
 ZelmarVekDockBundleIdentifierResolver::resolve(std::shared_ptr<Resolver> self, std::vector<Url> urls,
                                                std::uint64_t topologyGeneration, std::uint64_t sessionGeneration,
-                                               Revisions revisions, std::optional<DockBundleUrls> currentURLs) {
+                                               Revisions revisions, std::optional<DockBundleUrls> currentURLs,
+                                               std::optional<double> readAt) {
     co_await resumeOn(*self->configuration_.executor);
-    co_return self->resolveBatch(urls, topologyGeneration, sessionGeneration, revisions, currentURLs);
+    co_return self->resolveBatch(urls, topologyGeneration, sessionGeneration, revisions, currentURLs, readAt);
 }
 
 Task<void> ZelmarVekDockBundleIdentifierResolver::invalidateSession(std::shared_ptr<Resolver> self,
@@ -153,10 +154,9 @@ void ZelmarVekDockBundleIdentifierResolver::adoptSession(std::uint64_t sessionGe
     }
 }
 
-Resolver::Resolution
-ZelmarVekDockBundleIdentifierResolver::resolveBatch(const std::vector<Url>& urls, std::uint64_t topologyGeneration,
-                                                    std::uint64_t sessionGeneration, const Revisions& revisions,
-                                                    const std::optional<DockBundleUrls>& currentURLs) {
+Resolver::Resolution ZelmarVekDockBundleIdentifierResolver::resolveBatch(
+    const std::vector<Url>& urls, std::uint64_t topologyGeneration, std::uint64_t sessionGeneration,
+    const Revisions& revisions, const std::optional<DockBundleUrls>& currentURLs, std::optional<double> readAt) {
     Resolution resolution;
     if (sessionGeneration < sessionGeneration_) {
         return resolution;
@@ -211,9 +211,10 @@ ZelmarVekDockBundleIdentifierResolver::resolveBatch(const std::vector<Url>& urls
             if (!before && currentTaskIsCancelled()) {
                 break;
             }
+            const double readSince = readAt ? std::min(*readAt, now) : now;
             current =
                 Entry{std::move(answer.result),  std::move(answer.metadataSnapshot), topologyGeneration,
-                      availabilityRevision(url), now + kRevalidationInterval,        std::move(answer.metadataStamps)};
+                      availabilityRevision(url), readSince + kRevalidationInterval,  std::move(answer.metadataStamps)};
             const bool reports = current.result.kind == Result::Kind::failure ||
                                  (previous && !(previous->result == current.result)) ||
                                  (!previous && current.result.kind == Result::Kind::missing);

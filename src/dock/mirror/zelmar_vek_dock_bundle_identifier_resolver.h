@@ -154,9 +154,13 @@ public:
     // One batch, on the resolver's queue: `urls` in order (each answered once), stopping when the
     // calling task is cancelled with what was answered so far. `currentURLs`, when given for a
     // topology generation that is not older than the latest, drops the entries of other URLs.
+    // `readAt`, when given, is the instant (on the resolver's clock, not after now) the batch's reads
+    // count from, their deadlines thirty seconds after it: the time the check that asked for them
+    // fell due, so that the time the reads take does not push the next one a tick later.
     static Task<Resolution> resolve(std::shared_ptr<ZelmarVekDockBundleIdentifierResolver> self, std::vector<Url> urls,
                                     std::uint64_t topologyGeneration, std::uint64_t sessionGeneration,
-                                    Revisions revisions, std::optional<DockBundleUrls> currentURLs);
+                                    Revisions revisions, std::optional<DockBundleUrls> currentURLs,
+                                    std::optional<double> readAt = std::nullopt);
     static Task<void> invalidateSession(std::shared_ptr<ZelmarVekDockBundleIdentifierResolver> self,
                                         std::uint64_t sessionGeneration);
 
@@ -166,7 +170,8 @@ public:
     // On the resolver's queue.
     Resolution resolveBatch(const std::vector<Url>& urls, std::uint64_t topologyGeneration,
                             std::uint64_t sessionGeneration, const Revisions& revisions,
-                            const std::optional<DockBundleUrls>& currentURLs);
+                            const std::optional<DockBundleUrls>& currentURLs,
+                            std::optional<double> readAt = std::nullopt);
     void adoptSession(std::uint64_t sessionGeneration);
     Read read(const Url& url, const Entry* previous) const;
     std::optional<MetadataSnapshot> readMetadataSnapshot(const Url& url) const;

@@ -202,6 +202,42 @@ TEST_F(DockMirrorCompositionTest, ABundleCheckThatFallsDueRunsInTheTicksWork) {
     EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(), badge("com.example.jotter", "3"));
 }
 
+// The bundle check keeps to its thirty seconds on the tick grid although its reads take time: each
+// job of the source's queue takes 40 ms of the clock here, so a deadline counted from the end of the
+// reads would fall just after the tick thirty seconds on and wait for the next one, ten seconds late.
+// Only the source's queue runs, as in the test above.
+TEST_F(DockMirrorCompositionTest, ABundleCheckStaysOnItsGridHoweverLongItsReadsTake) {
+    using namespace std::chrono_literals;
+    showNotesBadge();
+    Instant nextTick = clock.now() + 10s;
+    const auto tick = [&] {
+        clock.advanceTo(nextTick);
+        nextTick += 10s;
+        while (sourceQueue.runOne()) {
+            clock.advance(40ms);
+        }
+    };
+    // The first read came with the badge, off the grid; the check thirty seconds after it reads
+    // the bundle again, unchanged, at the third tick.
+    for (int ticks = 0; ticks < 3; ++ticks) {
+        tick();
+    }
+    const fs::path bundle = world->hostPath("/Applications/Notes.app");
+    std::ofstream(bundle / "Contents" / "Info.plist", std::ios::trunc) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.Jotter</string></dict></plist>)";
+    const std::string line = "Dock application metadata became available or changed at " +
+                             Url::fileURL(bundle.string(), DirectoryHint::isDirectory).absoluteString() +
+                             ", bundle identifier com.example.Jotter";
+    int ticks = 0;
+    while (ticks < 6 && !test_support::logContains(log, line)) {
+        ++ticks;
+        tick();
+    }
+    EXPECT_EQ(ticks, 3) << "the next check falls due with the tick thirty seconds after the one that read";
+    settle();
+    EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(), badge("com.example.jotter", "3"));
+}
+
 // A large installation: a hundred thousand bundles in /Applications, which take no disk here.
 class DockMirrorOverManyBundlesTest : public DockMirrorCompositionTest {
 protected:
