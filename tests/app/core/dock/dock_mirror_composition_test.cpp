@@ -69,6 +69,16 @@ protected:
         monitor->setDemand({true, false});
         settle();
     }
+    // Rewrites the Notes bundle's identifier to com.example.Jotter, unheard of by anything until
+    // it is read; the line its next read logs.
+    std::string renameNotesBundle() {
+        const fs::path bundle = world->hostPath("/Applications/Notes.app");
+        std::ofstream(bundle / "Contents" / "Info.plist", std::ios::trunc) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.Jotter</string></dict></plist>)";
+        return "Dock application metadata became available or changed at " +
+               Url::fileURL(bundle.string(), DirectoryHint::isDirectory).absoluteString() +
+               ", bundle identifier com.example.Jotter";
+    }
     static std::map<std::string, std::string> badge(const std::string& identifier, const std::string& label) {
         return {{identifier, label}};
     }
@@ -185,12 +195,7 @@ TEST_F(DockMirrorCompositionTest, AnUnchangedDockWakesOnlyTheSourcesQueueAtItsTi
 // (the file events would reach it through the executor, which does not run meanwhile).
 TEST_F(DockMirrorCompositionTest, ABundleCheckThatFallsDueRunsInTheTicksWork) {
     showNotesBadge();
-    const fs::path bundle = world->hostPath("/Applications/Notes.app");
-    std::ofstream(bundle / "Contents" / "Info.plist", std::ios::trunc) << R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.Jotter</string></dict></plist>)";
-    const std::string line = "Dock application metadata became available or changed at " +
-                             Url::fileURL(bundle.string(), DirectoryHint::isDirectory).absoluteString() +
-                             ", bundle identifier com.example.Jotter";
+    const std::string line = renameNotesBundle();
     int tick = 0;
     while (tick < 6 && !test_support::logContains(log, line)) {
         ++tick;
@@ -222,12 +227,7 @@ TEST_F(DockMirrorCompositionTest, ABundleCheckStaysOnItsGridHoweverLongItsReadsT
     for (int ticks = 0; ticks < 3; ++ticks) {
         tick();
     }
-    const fs::path bundle = world->hostPath("/Applications/Notes.app");
-    std::ofstream(bundle / "Contents" / "Info.plist", std::ios::trunc) << R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.Jotter</string></dict></plist>)";
-    const std::string line = "Dock application metadata became available or changed at " +
-                             Url::fileURL(bundle.string(), DirectoryHint::isDirectory).absoluteString() +
-                             ", bundle identifier com.example.Jotter";
+    const std::string line = renameNotesBundle();
     int ticks = 0;
     while (ticks < 6 && !test_support::logContains(log, line)) {
         ++ticks;
