@@ -421,24 +421,19 @@ void Program::releaseCodePagesAfterWork() {
     // The poll comes whatever the palettes do: a palette magnified under a still pointer draws its
     // next frame from what it made for magnification.
     if (!animatorIsTicking() && !isAPaletteMagnified()) {
-        // Only while something is kept for the next magnification: paints that magnified nothing
-        // leave nothing to let go of later, and no wake-up for it.
-        if (!releaseImagesNotShown()) {
-            magnifiedRenderingsRelease_.cancel();
-        } else {
-            magnifiedRenderingsRelease_ =
-                clock_.schedule(clock_.now() + kMagnifiedRenderingsKeptFor, mainExecutor_, [this] {
-                    // A palette magnified or moving again gives back once it is still, and starts the
-                    // while anew.
-                    if (!animatorIsTicking() && !isAPaletteMagnified()) {
-                        releaseImagesNotShown(false);
-                        platform::linux_host::returnFreedHeapToSystem();
-                        // And what ran since the give-back before (the Dock mirror's reads, the
-                        // desktop's), which would otherwise stay until the next paint's.
-                        returnCodePages();
-                    }
-                });
-        }
+        releaseImagesNotShown();
+        magnifiedRenderingsRelease_ =
+            clock_.schedule(clock_.now() + kMagnifiedRenderingsKeptFor, mainExecutor_, [this] {
+                // A palette magnified or moving again gives back once it is still, and starts the
+                // while anew.
+                if (!animatorIsTicking() && !isAPaletteMagnified()) {
+                    releaseImagesNotShown(false);
+                    platform::linux_host::returnFreedHeapToSystem();
+                    // And what ran since the give-back before (the Dock mirror's reads, the
+                    // desktop's), which would otherwise stay until the next paint's.
+                    returnCodePages();
+                }
+            });
     }
     // What the burst allocated and freed goes back with its code: the allocator keeps freed heap
     // pages resident until asked.
@@ -449,18 +444,17 @@ void Program::releaseCodePagesAfterWork() {
     releasePaletteFrameBuffers();
 }
 
-bool Program::releaseImagesNotShown(bool keepingMagnified) {
+void Program::releaseImagesNotShown(bool keepingMagnified) {
     std::vector<double> magnifiedIconSizes;
-    bool keptForMagnification = false;
     forEachPaletteWindowWidget([&](QWidget& widget) {
         if (auto* root = widget.findChild<PaletteRootView*>()) {
-            keptForMagnification = root->releaseImagesNotShown(keepingMagnified) || keptForMagnification;
+            root->releaseImagesNotShown(keepingMagnified);
             if (keepingMagnified) {
                 magnifiedIconSizes.push_back(root->magnifiedIconRenderingSize());
             }
         }
     });
-    return delegate_->controller()->paletteViews().releaseImagesNotShown(magnifiedIconSizes) || keptForMagnification;
+    delegate_->controller()->paletteViews().releaseImagesNotShown(magnifiedIconSizes);
 }
 
 void Program::returnCodePages() {

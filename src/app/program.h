@@ -145,8 +145,7 @@ private:
     void releaseCodePagesOnceStill();
     // Lets go of the icon images no palette shows now, but what their next magnification draws.
     // `keepingMagnified`: but the icons rendered at the size each palette magnifies to.
-    // True when it kept an image for the next magnification that nothing shows now.
-    bool releaseImagesNotShown(bool keepingMagnified = true);
+    void releaseImagesNotShown(bool keepingMagnified = true);
     void returnCodePages();
     // Gives back what work that ran at rest, beside the palettes, ran; false, giving nothing back,
     // before start-up's pages went or while the palettes animate.

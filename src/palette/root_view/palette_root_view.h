@@ -103,11 +103,9 @@ public:
     // The size icons are rendered at while the palette is magnified.
     double magnifiedIconRenderingSize() const;
     // Once the palettes are still: lets go of the icon images made for what the cells no longer
-    // show, but (`keepingMagnified`) those the next magnification draws; true when it kept one of
-    // those that no cell shows.
-    bool releaseImagesNotShown(bool keepingMagnified = true) {
-        return strip_->releaseArtworkNotShown(keepingMagnified ? std::optional(magnifiedIconRenderingSize())
-                                                               : std::nullopt);
+    // show, but (`keepingMagnified`) those the next magnification draws.
+    void releaseImagesNotShown(bool keepingMagnified = true) {
+        strip_->releaseArtworkNotShown(keepingMagnified ? std::optional(magnifiedIconRenderingSize()) : std::nullopt);
     }
     bool isAnimating() const { return values_.isAnimating() || progress_.isAnimating(); }
     // Where a displayed cell was drawn last, on screen (AppKit space); none before a frame on screen.

@@ -185,17 +185,10 @@ void IconArtwork::retainOnly() {
     }
 }
 
-bool IconArtwork::keepOnly(const std::unordered_set<const void*>& images, std::optional<double> side) {
-    bool keptForSide = false;
+void IconArtwork::keepOnly(const std::unordered_set<const void*>& images, std::optional<double> side) {
     std::erase_if(entries_, [&](const auto& entry) {
-        if (images.contains(entry.first)) {
-            return false;
-        }
-        const bool ofSide = side && entry.second.rendering->image.size().width == *side;
-        keptForSide = keptForSide || ofSide;
-        return !ofSide;
+        return !images.contains(entry.first) && (!side || entry.second.rendering->image.size().width != *side);
     });
-    return keptForSide;
 }
 
 RunningApplicationIndicatorGeometry PaletteItemIconView::indicatorGeometry() const {
