@@ -7,6 +7,7 @@
 #include "foundation/text/text.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -127,16 +128,21 @@ std::shared_ptr<Resolver>
 ZelmarVekDockBundleIdentifierResolver::makeStandard(std::shared_ptr<const platform::FileSystem> fileSystem,
                                                     std::shared_ptr<const platform::Bundles> bundles,
                                                     Executor& executor, Now now) {
-    return std::make_shared<Resolver>(
-        Configuration{std::move(fileSystem), std::move(bundles), &executor, std::move(now), {}, {}, {}});
+    // Block devices have a major number; the file systems without one (network, FUSE, in memory,
+    // overlays) are read in outside calls.
+    return std::make_shared<Resolver>(Configuration{
+        std::move(fileSystem), std::move(bundles), &executor, std::move(now), {}, {}, {}, [](std::uint64_t device) {
+            return major(device) != 0;
+        }});
 }
 
 Task<Resolver::Resolution>
 ZelmarVekDockBundleIdentifierResolver::resolve(std::shared_ptr<Resolver> self, std::vector<Url> urls,
                                                std::uint64_t topologyGeneration, std::uint64_t sessionGeneration,
-                                               Revisions revisions, std::optional<DockBundleUrls> currentURLs) {
+                                               Revisions revisions, std::optional<DockBundleUrls> currentURLs,
+                                               std::optional<double> readAt) {
     co_await resumeOn(*self->configuration_.executor);
-    co_return self->resolveBatch(urls, topologyGeneration, sessionGeneration, revisions, currentURLs);
+    co_return self->resolveBatch(urls, topologyGeneration, sessionGeneration, revisions, currentURLs, readAt);
 }
 
 Task<void> ZelmarVekDockBundleIdentifierResolver::invalidateSession(std::shared_ptr<Resolver> self,
@@ -153,10 +159,9 @@ void ZelmarVekDockBundleIdentifierResolver::adoptSession(std::uint64_t sessionGe
     }
 }
 
-Resolver::Resolution
-ZelmarVekDockBundleIdentifierResolver::resolveBatch(const std::vector<Url>& urls, std::uint64_t topologyGeneration,
-                                                    std::uint64_t sessionGeneration, const Revisions& revisions,
-                                                    const std::optional<DockBundleUrls>& currentURLs) {
+Resolver::Resolution ZelmarVekDockBundleIdentifierResolver::resolveBatch(
+    const std::vector<Url>& urls, std::uint64_t topologyGeneration, std::uint64_t sessionGeneration,
+    const Revisions& revisions, const std::optional<DockBundleUrls>& currentURLs, std::optional<double> readAt) {
     Resolution resolution;
     if (sessionGeneration < sessionGeneration_) {
         return resolution;
@@ -182,7 +187,22 @@ ZelmarVekDockBundleIdentifierResolver::resolveBatch(const std::vector<Url>& urls
             due.push_back(url);
         }
     }
-    const std::optional<std::vector<Read>> reads = due.empty() ? std::nullopt : readTogether(due);
+    std::optional<std::vector<Read>> reads;
+    if (!due.empty() && std::all_of(due.begin(), due.end(),
+                                    [&](const Url& url) { return readsInPlace(url, availabilityRevision(url)); })) {
+        // The file system's own reads are outside calls too: here they are made on this thread.
+        const InPlaceOutsideCalls inPlace;
+        reads.emplace();
+        for (const Url& url : due) {
+            Read read = this->read(url, entry(url));
+            if (currentTaskIsCancelled()) {
+                break;
+            }
+            reads->push_back(std::move(read));
+        }
+    } else if (!due.empty()) {
+        reads = readTogether(due);
+    }
     // What the reads together answered for a URL that was due then; none for one that was not.
     const auto readBefore = [&](const Url& url) -> std::optional<const Read*> {
         const auto position = std::find(due.begin(), due.end(), url);
@@ -211,9 +231,10 @@ ZelmarVekDockBundleIdentifierResolver::resolveBatch(const std::vector<Url>& urls
             if (!before && currentTaskIsCancelled()) {
                 break;
             }
+            const double readSince = readAt ? std::min(*readAt, now) : now;
             current =
                 Entry{std::move(answer.result),  std::move(answer.metadataSnapshot), topologyGeneration,
-                      availabilityRevision(url), now + kRevalidationInterval,        std::move(answer.metadataStamps)};
+                      availabilityRevision(url), readSince + kRevalidationInterval,  std::move(answer.metadataStamps)};
             const bool reports = current.result.kind == Result::Kind::failure ||
                                  (previous && !(previous->result == current.result)) ||
                                  (!previous && current.result.kind == Result::Kind::missing);
@@ -260,6 +281,18 @@ std::optional<std::vector<Resolver::Read>> ZelmarVekDockBundleIdentifierResolver
             return reads;
         },
         platform::kOutsideReadDeadline);
+}
+
+bool ZelmarVekDockBundleIdentifierResolver::readsInPlace(const Url& url, std::uint64_t availabilityRevision) const {
+    const Entry* previous = entry(url);
+    if (!configuration_.deviceHasDisk || !previous || !previous->metadataStamps ||
+        previous->availabilityRevision != availabilityRevision) {
+        return false;
+    }
+    return std::ranges::all_of(previous->metadataStamps->items,
+                               [this](const std::optional<platform::FileStatus>& item) {
+                                   return !item || configuration_.deviceHasDisk(item->device);
+                               });
 }
 
 const Resolver::Entry* ZelmarVekDockBundleIdentifierResolver::entry(const Url& url) const {

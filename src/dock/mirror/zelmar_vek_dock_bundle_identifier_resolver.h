@@ -17,6 +17,10 @@
 //   unchanged bundle is four lstat calls. Stamps that were at most kMetadataStampSettling old
 //   when taken are not kept, as a write within the file system's time granularity after them
 //   could leave them the same.
+// - A due batch is read in one outside call (foundation/async/executors/outside_calls.h), but where
+//   every bundle of it was last found, unchanged since by its availability revision, wholly on
+//   file systems with a disk behind them (`deviceHasDisk`; the standard one: a block device's):
+//   those are read on the calling thread, which then hands nothing over and wakes no other.
 // - A batch keeps one entry per URL: reused until 30 seconds after its read or a change of the
 //   URL's availability revision, and a failure until the next topology generation (the Dock's
 //   items changed). A newer session starts afresh; an older one is a stale caller and is ignored.
@@ -144,6 +148,9 @@ public:
         DiagnosticSink diagnosticSink;
         // The system's real-time clock when empty.
         FileClock fileClock;
+        // Whether a file system, by the device its items report, has a disk behind it, which
+        // answers or fails but does not hang as a network or FUSE folder may; none when empty.
+        std::function<bool(std::uint64_t device)> deviceHasDisk;
     };
 
     explicit ZelmarVekDockBundleIdentifierResolver(Configuration configuration);
@@ -154,9 +161,13 @@ public:
     // One batch, on the resolver's queue: `urls` in order (each answered once), stopping when the
     // calling task is cancelled with what was answered so far. `currentURLs`, when given for a
     // topology generation that is not older than the latest, drops the entries of other URLs.
+    // `readAt`, when given, is the instant (on the resolver's clock, not after now) the batch's reads
+    // count from, their deadlines thirty seconds after it: the time the check that asked for them
+    // fell due, so that the time the reads take does not push the next one a tick later.
     static Task<Resolution> resolve(std::shared_ptr<ZelmarVekDockBundleIdentifierResolver> self, std::vector<Url> urls,
                                     std::uint64_t topologyGeneration, std::uint64_t sessionGeneration,
-                                    Revisions revisions, std::optional<DockBundleUrls> currentURLs);
+                                    Revisions revisions, std::optional<DockBundleUrls> currentURLs,
+                                    std::optional<double> readAt = std::nullopt);
     static Task<void> invalidateSession(std::shared_ptr<ZelmarVekDockBundleIdentifierResolver> self,
                                         std::uint64_t sessionGeneration);
 
@@ -166,7 +177,8 @@ public:
     // On the resolver's queue.
     Resolution resolveBatch(const std::vector<Url>& urls, std::uint64_t topologyGeneration,
                             std::uint64_t sessionGeneration, const Revisions& revisions,
-                            const std::optional<DockBundleUrls>& currentURLs);
+                            const std::optional<DockBundleUrls>& currentURLs,
+                            std::optional<double> readAt = std::nullopt);
     void adoptSession(std::uint64_t sessionGeneration);
     Read read(const Url& url, const Entry* previous) const;
     std::optional<MetadataSnapshot> readMetadataSnapshot(const Url& url) const;
@@ -179,6 +191,9 @@ public:
 private:
     // The reads of `urls` from their entries now, in order, together.
     std::optional<std::vector<Read>> readTogether(std::vector<Url> urls);
+    // Whether the due read of `url` may be made on the calling thread: its entry, of its current
+    // availability revision, has stamps, all of items on file systems with a disk behind them.
+    bool readsInPlace(const Url& url, std::uint64_t availabilityRevision) const;
     ZelmarVekDockBundleIdentifierReadResult failureFrom(const Error& error, const std::string& path) const;
     // The snapshot's bytes, or the error that keeps this bundle out of the byte cache.
     Expected<std::optional<MetadataSnapshot>, Error> metadataBytes(const Url& url) const;

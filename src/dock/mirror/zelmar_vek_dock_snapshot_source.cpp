@@ -4,6 +4,7 @@
 #include "foundation/async/task_group.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace zelmar {
 namespace {
@@ -53,8 +54,9 @@ ZelmarVekDockSnapshotSource::snapshot(std::shared_ptr<ZelmarVekDockSnapshotSourc
 ZelmarVekDockSnapshot ZelmarVekDockSnapshotSource::takeFinal(std::uint64_t session, std::optional<platform::Pid> dock,
                                                              DockAccessibilityDemand demand,
                                                              const ZelmarVekDockChange& change,
-                                                             std::function<void()> identifiersDidChange) {
-    ZelmarVekDockSnapshot snapshot = take(session, dock, demand, change, std::move(identifiersDidChange));
+                                                             std::function<void()> identifiersDidChange,
+                                                             std::optional<double> dueAt) {
+    ZelmarVekDockSnapshot snapshot = take(session, dock, demand, change, std::move(identifiersDidChange), dueAt);
     if (!snapshot.handoffActivity && session == sessionGeneration_) {
         // Without a Handoff item there is nothing to look up: what the Handoff step would do is done
         // here, so that the caller need not come back to the queue for it.
@@ -99,13 +101,16 @@ std::optional<ZelmarVekDockSnapshotSource::Cancel> ZelmarVekDockSnapshotSource::
     std::vector<TaskHandle<void>> tasks;
     const std::weak_ptr<ZelmarVekDockSnapshotSource> weak = source;
     for (CheckTick& tick : ticks) {
-        std::function<bool()> check = [weak, session, dock, demand, shown, change = tick.change, identifiersDidChange,
-                                       main = &main, changed] {
+        std::function<bool(ContinuousInstant)> check = [weak, session, dock, demand, shown, change = tick.change,
+                                                        identifiersDidChange, main = &main, changed,
+                                                        clock](ContinuousInstant due) {
             const std::shared_ptr<ZelmarVekDockSnapshotSource> self = weak.lock();
             if (!self) {
                 return false;
             }
-            if (self->takeFinal(session, dock, demand, change, identifiersDidChange) == shown) {
+            // The uptime of the grid instant the tick fell due at, before this wake's lateness.
+            const double dueAt = self->now() - std::chrono::duration<double>(clock->continuousNow() - due).count();
+            if (self->takeFinal(session, dock, demand, change, identifiersDidChange, dueAt) == shown) {
                 return true;
             }
             main->post([changed, change] { changed(change); });
@@ -161,7 +166,8 @@ void ZelmarVekDockSnapshotSource::dropSessionState() {
 ZelmarVekDockSnapshot ZelmarVekDockSnapshotSource::take(std::uint64_t session, std::optional<platform::Pid> dock,
                                                         DockAccessibilityDemand demand,
                                                         const ZelmarVekDockChange& change,
-                                                        std::function<void()> identifiersDidChange) {
+                                                        std::function<void()> identifiersDidChange,
+                                                        std::optional<double> dueAt) {
     if (session < sessionGeneration_) {
         return ZelmarVekDockSnapshot::empty();
     }
@@ -194,7 +200,7 @@ ZelmarVekDockSnapshot ZelmarVekDockSnapshotSource::take(std::uint64_t session, s
     if (currentTaskIsCancelled()) {
         return ZelmarVekDockSnapshot::empty();
     }
-    scheduleBundleIdentifierResolution();
+    scheduleBundleIdentifierResolution(dueAt);
     if (elements_.isEmpty()) {
         return ZelmarVekDockSnapshot::empty();
     }
@@ -287,7 +293,7 @@ void ZelmarVekDockSnapshotSource::retainBundleIdentifiersForCurrentURLs() {
     scheduleBundleIdentifierResolution();
 }
 
-void ZelmarVekDockSnapshotSource::scheduleBundleIdentifierResolution() {
+void ZelmarVekDockSnapshotSource::scheduleBundleIdentifierResolution(std::optional<double> readAt) {
     if (bundleIdentifierResolutionTask_) {
         return;
     }
@@ -296,7 +302,7 @@ void ZelmarVekDockSnapshotSource::scheduleBundleIdentifierResolution() {
         return;
     }
     bundleIdentifierResolutionTask_ =
-        spawn(queue_, resolveBundleIdentifiers(weak_from_this(), ++bundleIdentifierResolutionGeneration_));
+        spawn(queue_, resolveBundleIdentifiers(weak_from_this(), ++bundleIdentifierResolutionGeneration_, readAt));
 }
 
 void ZelmarVekDockSnapshotSource::cancelBundleIdentifierResolution() {
@@ -313,7 +319,8 @@ void ZelmarVekDockSnapshotSource::finishBundleIdentifierResolution(std::uint64_t
 // One batch per pass; a resolution computed while the Dock's items changed is dropped and what is
 // due then is asked for.
 Task<void> ZelmarVekDockSnapshotSource::resolveBundleIdentifiers(std::weak_ptr<ZelmarVekDockSnapshotSource> weak,
-                                                                 std::uint64_t generation) {
+                                                                 std::uint64_t generation,
+                                                                 std::optional<double> readAt) {
     while (true) {
         std::shared_ptr<ZelmarVekDockSnapshotSource> self = weak.lock();
         if (!self) {
@@ -336,8 +343,9 @@ Task<void> ZelmarVekDockSnapshotSource::resolveBundleIdentifiers(std::weak_ptr<Z
         std::shared_ptr<Resolver> resolver = self->resolver_;
         Resolver::Revisions revisions = self->bundleAvailabilityRevisions_;
         self.reset();
-        const ZelmarVekDockBundleIdentifierResolution resolution = co_await Resolver::resolve(
-            std::move(resolver), std::move(due), topology, session, std::move(revisions), setOf(candidates));
+        const ZelmarVekDockBundleIdentifierResolution resolution =
+            co_await Resolver::resolve(std::move(resolver), std::move(due), topology, session, std::move(revisions),
+                                       setOf(candidates), std::exchange(readAt, std::nullopt));
         self = weak.lock();
         if (!self || currentTaskIsCancelled() || generation != self->bundleIdentifierResolutionGeneration_) {
             co_return;

@@ -108,16 +108,20 @@ public:
     static Task<void> handleBundleAvailabilityChange(std::shared_ptr<ZelmarVekDockSnapshotSource> source,
                                                      std::optional<DockBundleUrls> changed, std::uint64_t session);
 
-    // The parts of a request, on the source's queue.
+    // The parts of a request, on the source's queue. `dueAt` (seconds of uptime) is when a standing
+    // check fell due: the bundles it finds due are read as of then, so that their next check falls
+    // due with the tick thirty seconds on, however long the reads took.
     ZelmarVekDockSnapshot take(std::uint64_t session, std::optional<platform::Pid> dock, DockAccessibilityDemand demand,
-                               const ZelmarVekDockChange& change, std::function<void()> identifiersDidChange);
+                               const ZelmarVekDockChange& change, std::function<void()> identifiersDidChange,
+                               std::optional<double> dueAt = std::nullopt);
     void reportUnexpectedCondition(const std::string& sentence);
     // How often each observed bundle was reported changed, on the source's queue.
     const DockUrlMap<std::uint64_t>& bundleAvailabilityRevisions() const { return bundleAvailabilityRevisions_; }
 
 private:
+    // `readAt`: what the first batch's reads count from (`take`'s `dueAt`).
     static Task<void> resolveBundleIdentifiers(std::weak_ptr<ZelmarVekDockSnapshotSource> weak,
-                                               std::uint64_t generation);
+                                               std::uint64_t generation, std::optional<double> readAt);
     static Task<void> bundlesChanged(std::weak_ptr<ZelmarVekDockSnapshotSource> weak, Executor* queue,
                                      std::uint64_t session, std::uint64_t observation, DockBundleUrls changed);
     static Task<void> callOnMain(Executor* main, std::function<void()> work);
@@ -129,7 +133,8 @@ private:
     // `take`, and without a Handoff activity the Handoff step with it.
     ZelmarVekDockSnapshot takeFinal(std::uint64_t session, std::optional<platform::Pid> dock,
                                     DockAccessibilityDemand demand, const ZelmarVekDockChange& change,
-                                    std::function<void()> identifiersDidChange);
+                                    std::function<void()> identifiersDidChange,
+                                    std::optional<double> dueAt = std::nullopt);
     // The looked-up Handoff application moved from `previous`: its bundle joins the observed ones,
     // and a changed identity reaches the palettes.
     static Task<void> handoffURLChanged(std::weak_ptr<ZelmarVekDockSnapshotSource> weak, std::optional<Url> previous);
@@ -141,7 +146,7 @@ private:
     std::vector<Url> candidateURLs(const std::vector<ZelmarVekDockAccessibilityElement>& elements) const;
     DockBundleUrls candidateURLSet() const;
     void retainBundleIdentifiersForCurrentURLs();
-    void scheduleBundleIdentifierResolution();
+    void scheduleBundleIdentifierResolution(std::optional<double> readAt = std::nullopt);
     void cancelBundleIdentifierResolution();
     void finishBundleIdentifierResolution(std::uint64_t generation);
     // Applies a resolution to the cached elements; true when an identifier palettes may show changed.

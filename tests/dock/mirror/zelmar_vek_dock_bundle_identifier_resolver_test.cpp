@@ -8,6 +8,7 @@
 
 #include "support/sim/sim_world_fixture.h"
 
+#include "foundation/async/executors/outside_calls.h"
 #include "foundation/async/spawn.h"
 #include "foundation/logging/log_sink.h"
 
@@ -63,6 +64,7 @@ protected:
             diagnostics.push_back(diagnostic);
         };
         configuration.fileClock = [this] { return fileNow; };
+        configuration.deviceHasDisk = [this](std::uint64_t device) { return deviceHasDisk && deviceHasDisk(device); };
         resolver = std::make_shared<Resolver>(std::move(configuration));
     }
 
@@ -98,6 +100,8 @@ protected:
     // no stamps are kept.
     platform::FileTime fileNow;
     double now = 0;
+    // None: no file system counts as having a disk behind it.
+    std::function<bool(std::uint64_t)> deviceHasDisk;
     int parses = 0;
     std::function<void()> duringParse;
     std::vector<ZelmarVekDockBundleIdentifierDiagnostic> diagnostics;
@@ -400,6 +404,53 @@ TEST_F(DockBundleIdentifierResolverTest, ABatchReadsItsBundlesInOneHandOver) {
     ASSERT_EQ(callers.size(), calls.size());
     EXPECT_NE(callers.front(), std::this_thread::get_id());
     EXPECT_EQ(static_cast<std::size_t>(std::count(callers.begin(), callers.end(), callers.front())), callers.size());
+}
+
+// A due batch of bundles last found on file systems with a disk behind them, unchanged since by
+// their revisions, is read on the calling thread: the check that found them due wakes no other.
+// One on a file system without a disk (which may hang), or changed since, is read in the outside call.
+TEST_F(DockBundleIdentifierResolverTest, ADueBatchOnADiskIsReadInPlaceAndAnyOtherInTheOutsideCall) {
+    fileNow = {std::int64_t{1} << 40, 0};
+    const std::vector<Url> urls{bundle("One.app", "com.example.One"), bundle("Two.app", "com.example.Two")};
+    const std::uint64_t twosDevice =
+        host.fileSystem->stat(bundlePath("Two.app").string(), platform::StatLinks::noFollow)->device;
+    resolver->resolveBatch(urls, 0, 0, {}, {});
+    struct Case {
+        const char* name;
+        std::function<bool(std::uint64_t)> hasDisk;
+        bool changedSince;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"every bundle on a disk", [](std::uint64_t) { return true; }, false, true},
+        {"one on a file system without a disk",
+         // Both lie on one file system here, which this case says has none.
+         [twosDevice](std::uint64_t device) { return device != twosDevice; }, false, false},
+        {"one changed since", [](std::uint64_t) { return true; }, true, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        deviceHasDisk = test.hasDisk;
+        now += Resolver::kRevalidationInterval;
+        if (test.changedSince) {
+            revisions[urls[1]] += 1;
+        }
+        std::mutex mutex;
+        std::vector<std::thread::id> callers;
+        // Where the disk's calls run: an outside call the file system made there would run elsewhere.
+        faultyFiles->setBeforeOperation([&](const std::string&, const std::string&) {
+            const std::optional<std::thread::id> caller =
+                callWithin([] { return std::this_thread::get_id(); }, std::chrono::seconds(10));
+            const std::lock_guard lock(mutex);
+            callers.push_back(caller.value_or(std::thread::id()));
+        });
+        const ZelmarVekDockBundleIdentifierResolution resolution = resolver->resolveBatch(urls, 0, 0, revisions, {});
+        faultyFiles->setBeforeOperation(nullptr);
+        EXPECT_EQ(resolution.bundleIdentifiersByURL.at(urls[1]), "com.example.Two");
+        ASSERT_FALSE(callers.empty());
+        EXPECT_EQ(static_cast<std::size_t>(std::count(callers.begin(), callers.end(), std::this_thread::get_id())),
+                  test.inPlace ? callers.size() : 0);
+    }
 }
 
 TEST_F(DockBundleIdentifierResolverTest, ACancelledBatchAnswersWhatItReadBefore) {

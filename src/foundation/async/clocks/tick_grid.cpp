@@ -37,14 +37,14 @@ ContinuousInstant TickGrid::nextDeadline(ContinuousInstant previous, ContinuousI
 namespace {
 
 Task<void> repeatFrom(Clock& clock, TickGrid& grid, ContinuousInstant deadline, Duration interval,
-                      std::function<bool()> handler) {
+                      std::function<bool(ContinuousInstant)> handler) {
     while (!currentTaskIsCancelled()) {
         try {
             co_await sleepUntil(clock, deadline);
         } catch (const CancellationError&) {
             co_return;
         }
-        if (currentTaskIsCancelled() || !handler() || currentTaskIsCancelled()) {
+        if (currentTaskIsCancelled() || !handler(deadline) || currentTaskIsCancelled()) {
             co_return;
         }
         deadline = grid.nextDeadline(deadline, clock.continuousNow(), interval);
@@ -55,9 +55,16 @@ Task<void> repeatFrom(Clock& clock, TickGrid& grid, ContinuousInstant deadline, 
 
 // The first deadline is taken here, not in the task: a task cancelled before it first runs, its
 // owner and the grid gone by then, must not read the grid.
-Task<void> repeatOnGrid(Clock& clock, TickGrid& grid, Duration interval, std::function<bool()> handler) {
+Task<void> repeatOnGrid(Clock& clock, TickGrid& grid, Duration interval,
+                        std::function<bool(ContinuousInstant due)> handler) {
     const ContinuousInstant first = grid.firstDeadline(clock.continuousNow(), interval);
     return repeatFrom(clock, grid, first, interval, std::move(handler));
+}
+
+Task<void> repeatOnGrid(Clock& clock, TickGrid& grid, Duration interval, std::function<bool()> handler) {
+    return repeatOnGrid(clock, grid, interval,
+                        std::function<bool(ContinuousInstant)>(
+                            [handler = std::move(handler)](ContinuousInstant) { return handler(); }));
 }
 
 } // namespace zelmar

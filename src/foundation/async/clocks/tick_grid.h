@@ -42,5 +42,9 @@ private:
 // cancelled. The first deadline is taken at the call; the task reads the grid again only at a
 // deadline it was not cancelled by, so the grid must outlive the task's owner, which cancels it.
 Task<void> repeatOnGrid(Clock& clock, TickGrid& grid, Duration interval, std::function<bool()> handler);
+// The same, with the deadline each call fell due at: work that keeps time by it (a deadline of its
+// own, set from it) stays on the grid whatever the wake's lateness and its own run time.
+Task<void> repeatOnGrid(Clock& clock, TickGrid& grid, Duration interval,
+                        std::function<bool(ContinuousInstant due)> handler);
 
 } // namespace zelmar

@@ -6,12 +6,16 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace zelmar {
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// Set on an outside call's thread while it runs the call, and within an `InPlaceOutsideCalls`.
+thread_local bool callsInPlace = false;
 
 // Enough for the calls that may hang at once (one per folder a user could name) without making a
 // thread for each of a burst of reads; past it, calls wait in line, and their deadlines count.
@@ -28,7 +32,7 @@ public:
 
     bool run(std::function<void()> call, std::chrono::milliseconds within) {
         // A call made by an outside call is waited for by that one's deadline already.
-        if (onCallThread) {
+        if (callsInPlace) {
             call();
             return true;
         }
@@ -42,13 +46,13 @@ public:
                 OutsideCalls& calls;
                 const std::shared_ptr<bool>& returned;
                 ~Told() {
-                    onCallThread = false;
+                    callsInPlace = false;
                     const std::lock_guard lock(calls.mutex_);
                     *returned = true;
                     calls.changed_.notify_all();
                 }
             } told{*this, returned};
-            onCallThread = true;
+            callsInPlace = true;
             try {
                 call();
             } catch (...) {
@@ -84,16 +88,12 @@ public:
     }
 
 private:
-    static thread_local bool onCallThread;
-
     ConcurrentQueue queue_{"co.orvento.Zelmar.outside-calls", kConcurrentCalls, QualityOfService::userInitiated};
     std::mutex mutex_;
     std::condition_variable changed_;
     int quittingScopes_ = 0;
     SteadyClock::time_point quittingSince_;
 };
-
-thread_local bool OutsideCalls::onCallThread = false;
 
 } // namespace
 
@@ -104,6 +104,12 @@ bool runOutsideCall(std::function<void()> call, std::chrono::milliseconds within
 }
 
 } // namespace detail
+
+InPlaceOutsideCalls::InPlaceOutsideCalls() : before_(std::exchange(callsInPlace, true)) {}
+
+InPlaceOutsideCalls::~InPlaceOutsideCalls() {
+    callsInPlace = before_;
+}
 
 QuittingScope::QuittingScope() {
     OutsideCalls::shared().beginQuitting();

@@ -48,6 +48,20 @@ template <class Call> auto callWithin(Call call, std::chrono::milliseconds withi
     return std::move(*result);
 }
 
+// While it lives, the calling thread makes its outside calls itself, as a call already made
+// outside does: for reads the caller knows cannot hang (of files on a disk), which then hand
+// nothing over and wake no other thread. Scopes nest.
+class InPlaceOutsideCalls {
+public:
+    InPlaceOutsideCalls();
+    ~InPlaceOutsideCalls();
+    InPlaceOutsideCalls(const InPlaceOutsideCalls&) = delete;
+    InPlaceOutsideCalls& operator=(const InPlaceOutsideCalls&) = delete;
+
+private:
+    bool before_;
+};
+
 class QuittingScope {
 public:
     QuittingScope();

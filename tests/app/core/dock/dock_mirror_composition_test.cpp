@@ -69,6 +69,16 @@ protected:
         monitor->setDemand({true, false});
         settle();
     }
+    // Rewrites the Notes bundle's identifier to com.example.Jotter, unheard of by anything until
+    // it is read; the line its next read logs.
+    std::string renameNotesBundle() {
+        const fs::path bundle = world->hostPath("/Applications/Notes.app");
+        std::ofstream(bundle / "Contents" / "Info.plist", std::ios::trunc) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.Jotter</string></dict></plist>)";
+        return "Dock application metadata became available or changed at " +
+               Url::fileURL(bundle.string(), DirectoryHint::isDirectory).absoluteString() +
+               ", bundle identifier com.example.Jotter";
+    }
     static std::map<std::string, std::string> badge(const std::string& identifier, const std::string& label) {
         return {{identifier, label}};
     }
@@ -185,12 +195,7 @@ TEST_F(DockMirrorCompositionTest, AnUnchangedDockWakesOnlyTheSourcesQueueAtItsTi
 // (the file events would reach it through the executor, which does not run meanwhile).
 TEST_F(DockMirrorCompositionTest, ABundleCheckThatFallsDueRunsInTheTicksWork) {
     showNotesBadge();
-    const fs::path bundle = world->hostPath("/Applications/Notes.app");
-    std::ofstream(bundle / "Contents" / "Info.plist", std::ios::trunc) << R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.Jotter</string></dict></plist>)";
-    const std::string line = "Dock application metadata became available or changed at " +
-                             Url::fileURL(bundle.string(), DirectoryHint::isDirectory).absoluteString() +
-                             ", bundle identifier com.example.Jotter";
+    const std::string line = renameNotesBundle();
     int tick = 0;
     while (tick < 6 && !test_support::logContains(log, line)) {
         ++tick;
@@ -198,6 +203,37 @@ TEST_F(DockMirrorCompositionTest, ABundleCheckThatFallsDueRunsInTheTicksWork) {
         sourceQueue.runUntilIdle();
     }
     EXPECT_EQ(tick, 3) << "the check falls due with the tick thirty seconds after the read";
+    settle();
+    EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(), badge("com.example.jotter", "3"));
+}
+
+// The bundle check keeps to its thirty seconds on the tick grid although its reads take time: each
+// job of the source's queue takes 40 ms of the clock here, so a deadline counted from the end of the
+// reads would fall just after the tick thirty seconds on and wait for the next one, ten seconds late.
+// Only the source's queue runs, as in the test above.
+TEST_F(DockMirrorCompositionTest, ABundleCheckStaysOnItsGridHoweverLongItsReadsTake) {
+    using namespace std::chrono_literals;
+    showNotesBadge();
+    Instant nextTick = clock.now() + 10s;
+    const auto tick = [&] {
+        clock.advanceTo(nextTick);
+        nextTick += 10s;
+        while (sourceQueue.runOne()) {
+            clock.advance(40ms);
+        }
+    };
+    // The first read came with the badge, off the grid; the check thirty seconds after it reads
+    // the bundle again, unchanged, at the third tick.
+    for (int ticks = 0; ticks < 3; ++ticks) {
+        tick();
+    }
+    const std::string line = renameNotesBundle();
+    int ticks = 0;
+    while (ticks < 6 && !test_support::logContains(log, line)) {
+        ++ticks;
+        tick();
+    }
+    EXPECT_EQ(ticks, 3) << "the next check falls due with the tick thirty seconds after the one that read";
     settle();
     EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(), badge("com.example.jotter", "3"));
 }

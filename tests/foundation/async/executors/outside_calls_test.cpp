@@ -54,5 +54,23 @@ TEST(OutsideCalls, AWaitEndsAtOnceWhenTheProgramQuits) {
     release.set_value();
 }
 
+// Within an in-place scope a call runs on the calling thread, also nested and in the calls it
+// makes; once the scope ends, calls go to another thread again.
+TEST(OutsideCalls, WithinAnInPlaceScopeTheCallerMakesTheCallsItself) {
+    const auto caller = [] { return callWithin([] { return std::this_thread::get_id(); }, 1000ms); };
+    {
+        const InPlaceOutsideCalls inPlace;
+        EXPECT_EQ(caller(), std::this_thread::get_id());
+        {
+            const InPlaceOutsideCalls nested;
+            EXPECT_EQ(caller(), std::this_thread::get_id());
+        }
+        EXPECT_EQ(caller(), std::this_thread::get_id()) << "the outer scope still holds";
+    }
+    const std::optional<std::thread::id> outside = caller();
+    ASSERT_TRUE(outside);
+    EXPECT_NE(*outside, std::this_thread::get_id());
+}
+
 } // namespace
 } // namespace zelmar
