@@ -13,6 +13,7 @@
 
 #include "platform/linux/apps/manifest_code_signing.h"
 
+#include "foundation/async/executors/outside_calls.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/plist/property_list.h"
 
@@ -75,10 +76,16 @@ int main() {
     // The peer's executable is read before the confinement, which keeps this process from
     // inspecting processes outside it.
     const platform::linux_host::ManifestCodeSigning codeSigning;
-    if (auto verified = verifyDockTileClient(kConnectionDescriptor, codeSigning, requirement); !verified) {
-        Loggers::dockTile.error("Invalidated a Dock tile connection: %{public}s", verified.error());
-        ::close(kConnectionDescriptor);
-        return 1;
+    {
+        // Read on this thread: the namespaces below are refused to a process that has started a
+        // thread, and an outside read's worker is one. A peer whose files hang holds only this
+        // service, which its client ends.
+        const InPlaceOutsideCalls inPlace;
+        if (auto verified = verifyDockTileClient(kConnectionDescriptor, codeSigning, requirement); !verified) {
+            Loggers::dockTile.error("Invalidated a Dock tile connection: %{public}s", verified.error());
+            ::close(kConnectionDescriptor);
+            return 1;
+        }
     }
     // The worker shares the namespaces: neither reaches a network or an abstract socket of the
     // system. The worker is the first process of its PID namespace, so that any process started in
