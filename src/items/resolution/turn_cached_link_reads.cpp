@@ -21,30 +21,29 @@ TurnCachedLinkReads::Answers* TurnCachedLinkReads::currentAnswers() const {
     return &answers;
 }
 
-std::string TurnCachedLinkReads::resolved(const std::string& path) const {
-    Answers* answers = currentAnswers();
-    if (!answers) {
-        return reads_->resolved(path);
-    }
-    if (const auto found = answers->resolved.find(path); found != answers->resolved.end()) {
+namespace {
+
+// The answer remembered for the path, read once when there is none.
+template <typename Answer, typename Read>
+Answer remembered(std::unordered_map<std::string, Answer>& answers, const std::string& path, Read read) {
+    if (const auto found = answers.find(path); found != answers.end()) {
         return found->second;
     }
-    std::string read = reads_->resolved(path);
-    answers->resolved.emplace(path, read);
-    return read;
+    return answers.emplace(path, read()).first->second;
+}
+
+} // namespace
+
+std::string TurnCachedLinkReads::resolved(const std::string& path) const {
+    const auto read = [&] { return reads_->resolved(path); };
+    Answers* answers = currentAnswers();
+    return answers ? remembered(answers->resolved, path, read) : read();
 }
 
 SymbolicLinkReads::Entry TurnCachedLinkReads::entry(const std::string& path) const {
+    const auto read = [&] { return reads_->entry(path); };
     Answers* answers = currentAnswers();
-    if (!answers) {
-        return reads_->entry(path);
-    }
-    if (const auto found = answers->entries.find(path); found != answers->entries.end()) {
-        return found->second;
-    }
-    const Entry read = reads_->entry(path);
-    answers->entries.emplace(path, read);
-    return read;
+    return answers ? remembered(answers->entries, path, read) : read();
 }
 
 } // namespace zelmar
