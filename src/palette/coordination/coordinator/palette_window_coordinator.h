@@ -132,7 +132,13 @@ public:
     void stopMakingWindows();
     bool makesWindows() const { return !stopsMakingWindows_; }
 
-    // The layout refresh.
+    // The layout refresh. It asks at most this many palettes without a window whether they are
+    // ready for their first one, and fewer once the turn's share is spent (TurnShare); the others are
+    // asked by the next refreshes, one asked for at its end; a palette asked is asked again only once
+    // every other one has been, so none waits behind palettes that are not ready. Asking prepares a
+    // palette's icons, which for a thousand palettes held one turn for a third of a second; the
+    // first palettes laid out are asked first, so their icons are prepared first.
+    static constexpr std::size_t kReadinessChecksPerRefresh = 64;
     void refreshLayout(bool animated);
 
     // Geometry publication and routing.
@@ -218,6 +224,12 @@ private:
     void installCallbacks(PaletteWindowController& controller, const PaletteInstanceID& instance);
     void closeWindow(const PaletteInstanceID& instance);
     void applyWindowPlacement(const PaletteWindowPlacement& placement, const DisplaySnapshot& screen);
+    // Asks a palette without a window whether it is ready, while the refresh may still ask, and
+    // offers its window when it is; answers whether it did.
+    bool offerIfReady(const PaletteWindowPlacement& placement, const DisplaySnapshot& screen);
+    bool mayCheckReadiness();
+    // Reads, tracked, what the window's presentation follows.
+    void readWindowState(const PaletteWindowPlacement& placement);
     void scheduleDragCompletion();
 
     PaletteWindowCoordinatorServices services_;
@@ -252,6 +264,12 @@ private:
     std::uint64_t layoutPassCount_ = 0;
     WindowCreationPacing windowPacing_;
     bool isWindowShareScheduled_ = false;
+    // The readiness checks: how many the running refresh may still make, the palettes asked in this
+    // round (the refreshes since every palette without a window was last asked), and whether the
+    // running refresh left some unasked.
+    std::size_t readinessChecksLeft_ = 0;
+    std::set<PaletteInstanceID> askedInRound_;
+    bool leftPalettesUnasked_ = false;
     bool stopsMakingWindows_ = false;
     bool pacesObservationChanges_ = false;
     // The change notice of the tracked refresh that waits for the refresh pass, and whether a
