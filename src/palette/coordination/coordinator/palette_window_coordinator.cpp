@@ -309,11 +309,6 @@ void PaletteWindowCoordinator::refreshLayout(bool animated) {
         }
     }
 
-    if (!leftPalettesUnasked_) {
-        // Every palette without a window was asked in this round: the next refresh asks them all again.
-        askedInRound_.clear();
-    }
-
     std::set<PaletteInstanceID> stale;
     for (const auto& [instance, controller] : controllers_) {
         if (!active.contains(instance)) {
@@ -397,18 +392,19 @@ void PaletteWindowCoordinator::applyWindowPlacement(const PaletteWindowPlacement
     } else if (windowPacing_.isQueued(placement.instance)) {
         // Found ready by an earlier refresh: it waits for its turn with the newer placement.
         windowPacing_.offer(placement, screen);
-    } else if (askedInRound_.contains(placement.instance) || !offerIfReady(placement, screen)) {
+    } else if (!offerIfReady(placement, screen)) {
         return;
     }
     readWindowState(placement);
 }
 
 bool PaletteWindowCoordinator::offerIfReady(const PaletteWindowPlacement& placement, const DisplaySnapshot& screen) {
-    if (!mayCheckReadiness()) {
+    // A palette still waiting for its items or identities answers at once; only asking one that
+    // would prepare its icons counts.
+    if (initialPresentation_->preparesIconsWhenAsked(*placement.model) && !mayCheckReadiness()) {
         leftPalettesUnasked_ = true;
         return false;
     }
-    askedInRound_.insert(placement.instance);
     if (!initialPresentation_->isReadyForInitialPresentation(*placement.model)) {
         return false;
     }

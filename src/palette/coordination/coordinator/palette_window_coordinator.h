@@ -132,12 +132,12 @@ public:
     void stopMakingWindows();
     bool makesWindows() const { return !stopsMakingWindows_; }
 
-    // The layout refresh. It asks at most this many palettes without a window whether they are
-    // ready for their first one, and fewer once the turn's share is spent (TurnShare); the others are
-    // asked by the next refreshes, one asked for at its end; a palette asked is asked again only once
-    // every other one has been, so none waits behind palettes that are not ready. Asking prepares a
-    // palette's icons, which for a thousand palettes held one turn for a third of a second; the
-    // first palettes laid out are asked first, so their icons are prepared first.
+    // The layout refresh. Of the palettes without a window whose items and identities are known, it
+    // asks at most this many whether they are ready for their first one, and fewer once the turn's
+    // share is spent (TurnShare); the others are asked by the next refreshes, one asked for at its
+    // end. Asking prepares a palette's icons, which for a thousand palettes held one turn for a third
+    // of a second; the first palettes laid out are asked first, so their icons are prepared first.
+    // A palette still waiting for its items answers at once and is asked by every refresh.
     static constexpr std::size_t kReadinessChecksPerRefresh = 64;
     void refreshLayout(bool animated);
 
@@ -224,8 +224,8 @@ private:
     void installCallbacks(PaletteWindowController& controller, const PaletteInstanceID& instance);
     void closeWindow(const PaletteInstanceID& instance);
     void applyWindowPlacement(const PaletteWindowPlacement& placement, const DisplaySnapshot& screen);
-    // Asks a palette without a window whether it is ready, while the refresh may still ask, and
-    // offers its window when it is; answers whether it did.
+    // Asks a palette without a window whether it is ready, unless it would prepare its icons and the
+    // refresh may ask no more, and offers its window when it is; answers whether it did.
     bool offerIfReady(const PaletteWindowPlacement& placement, const DisplaySnapshot& screen);
     bool mayCheckReadiness();
     // Reads, tracked, what the window's presentation follows.
@@ -264,11 +264,8 @@ private:
     std::uint64_t layoutPassCount_ = 0;
     WindowCreationPacing windowPacing_;
     bool isWindowShareScheduled_ = false;
-    // The readiness checks: how many the running refresh may still make, the palettes asked in this
-    // round (the refreshes since every palette without a window was last asked), and whether the
-    // running refresh left some unasked.
+    // The readiness checks the running refresh may still make, and whether it left palettes unasked.
     std::size_t readinessChecksLeft_ = 0;
-    std::set<PaletteInstanceID> askedInRound_;
     bool leftPalettesUnasked_ = false;
     bool stopsMakingWindows_ = false;
     bool pacesObservationChanges_ = false;
