@@ -182,15 +182,26 @@ void IconCacheState::recordDependency(const IconDependency& dependency) {
 }
 
 void IconCacheState::reviseIcons(const std::function<bool(const IconDependency&)>& affects) {
+    // Every dependency a record names is among the source revisions (a record's preparation adds
+    // it, and retention keeps those still named), so the few affected ones are found there once and
+    // each record is only asked whether it names one of them: a start's thousands of records were
+    // each copied and tested whole for every revision.
+    std::vector<IconDependency> affected;
     for (const auto& [dependency, revision] : sourceRevisions) {
         if (affects(dependency)) {
             revision->bump();
+            affected.push_back(dependency);
         }
     }
+    const auto namesAffected = [&affected](const PresentationRecord& record) {
+        return std::ranges::any_of(record.dependenciesByAppearance, [&affected](const auto& entry) {
+            return std::ranges::any_of(
+                affected, [&entry](const IconDependency& dependency) { return entry.second.contains(dependency); });
+        });
+    };
     for (const auto& entry : presentationRecords) {
         const std::shared_ptr<PresentationRecord>& record = entry.second;
-        const std::unordered_set<IconDependency> dependencies = record->allDependencies();
-        if (std::any_of(dependencies.begin(), dependencies.end(), affects)) {
+        if (!affected.empty() && namesAffected(*record)) {
             record->revision->bump();
             if (kItemsSignposter.isEnabled()) {
                 const std::uint64_t value = withoutObservationTracking([&] { return record->revision->value(); });

@@ -6,6 +6,7 @@
 #include "layout/geometry/placement/edge_geometry.h"
 
 #include "foundation/async/cancellation.h"
+#include "foundation/async/executors/turn_share.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/logging/signposter.h"
 #include "foundation/observation/observation_tracking.h"
@@ -293,6 +294,8 @@ void PaletteWindowCoordinator::refreshLayout(bool animated) {
     memory_.displayCache.prune(displayIDs);
     memory_.horizontalCache.prune(displayIDs);
 
+    readinessChecksLeft_ = kReadinessChecksPerRefresh;
+    leftPalettesUnasked_ = false;
     // Every window this refresh moves, makes or closes publishes once, at its end.
     std::optional<PaletteGeometryPublication::Deferral> deferral = publication_.deferPublication();
     std::set<PaletteInstanceID> active;
@@ -332,6 +335,9 @@ void PaletteWindowCoordinator::refreshLayout(bool animated) {
             services_.mainExecutor->turnShare(),
             [this](const WindowCreationPacing::Pending& pending) { makeWindow(pending.placement, pending.screen); });
         scheduleWindowShare();
+        if (leftPalettesUnasked_) {
+            requestRefresh();
+        }
         // Whatever the refresh asked to publish goes out as the deferral ends; else it publishes now.
         const bool asked = publication_.hasDeferredPublication();
         deferral.reset();
@@ -381,12 +387,46 @@ void PaletteWindowCoordinator::applyWindowPlacement(const PaletteWindowPlacement
                 found->second->applyLayoutSolution(placement.solution, screen, placement.animates, placement.animation);
             });
         }
-    } else if (!stopsMakingWindows_ && initialPresentation_->isReadyForInitialPresentation(*placement.model)) {
-        // Made at the end of the refresh, or in a later turn (WindowCreationPacing).
+    } else if (stopsMakingWindows_) {
+        return;
+    } else if (windowPacing_.isQueued(placement.instance)) {
+        // Found ready by an earlier refresh: it waits for its turn with the newer placement.
         windowPacing_.offer(placement, screen);
-    } else {
+    } else if (!offerIfReady(placement, screen)) {
         return;
     }
+    readWindowState(placement);
+}
+
+bool PaletteWindowCoordinator::offerIfReady(const PaletteWindowPlacement& placement, const DisplaySnapshot& screen) {
+    // A palette still waiting for its items or identities answers at once; only asking one that
+    // would prepare its icons counts.
+    if (initialPresentation_->preparesIconsWhenAsked(*placement.model) && !mayCheckReadiness()) {
+        leftPalettesUnasked_ = true;
+        return false;
+    }
+    if (!initialPresentation_->isReadyForInitialPresentation(*placement.model)) {
+        return false;
+    }
+    // Made at the end of the refresh, or in a later turn (WindowCreationPacing).
+    windowPacing_.offer(placement, screen);
+    return true;
+}
+
+bool PaletteWindowCoordinator::mayCheckReadiness() {
+    if (readinessChecksLeft_ == 0) {
+        return false;
+    }
+    // The first check of a refresh is always made, so that every refresh makes headway.
+    TurnShare* share = services_.mainExecutor->turnShare();
+    if (readinessChecksLeft_ < kReadinessChecksPerRefresh && share && share->isSpent()) {
+        return false;
+    }
+    --readinessChecksLeft_;
+    return true;
+}
+
+void PaletteWindowCoordinator::readWindowState(const PaletteWindowPlacement& placement) {
     // The window withdraws, shows or auto-hides in the untracked pass above by the global
     // presentation, its palette's edit mode, suppression and Dock-conflict auto-hide; read here, a
     // change of any of them brings the refresh that tells the window.

@@ -132,7 +132,13 @@ public:
     void stopMakingWindows();
     bool makesWindows() const { return !stopsMakingWindows_; }
 
-    // The layout refresh.
+    // The layout refresh. Of the palettes without a window whose items and identities are known, it
+    // asks at most this many whether they are ready for their first one, and fewer once the turn's
+    // share is spent (TurnShare); the others are asked by the next refreshes, one asked for at its
+    // end. Asking prepares a palette's icons, which for a thousand palettes held one turn for a third
+    // of a second; the first palettes laid out are asked first, so their icons are prepared first.
+    // A palette still waiting for its items answers at once and is asked by every refresh.
+    static constexpr std::size_t kReadinessChecksPerRefresh = 64;
     void refreshLayout(bool animated);
 
     // Geometry publication and routing.
@@ -218,6 +224,12 @@ private:
     void installCallbacks(PaletteWindowController& controller, const PaletteInstanceID& instance);
     void closeWindow(const PaletteInstanceID& instance);
     void applyWindowPlacement(const PaletteWindowPlacement& placement, const DisplaySnapshot& screen);
+    // Asks a palette without a window whether it is ready, unless it would prepare its icons and the
+    // refresh may ask no more, and offers its window when it is; answers whether it did.
+    bool offerIfReady(const PaletteWindowPlacement& placement, const DisplaySnapshot& screen);
+    bool mayCheckReadiness();
+    // Reads, tracked, what the window's presentation follows.
+    void readWindowState(const PaletteWindowPlacement& placement);
     void scheduleDragCompletion();
 
     PaletteWindowCoordinatorServices services_;
@@ -252,6 +264,9 @@ private:
     std::uint64_t layoutPassCount_ = 0;
     WindowCreationPacing windowPacing_;
     bool isWindowShareScheduled_ = false;
+    // The readiness checks the running refresh may still make, and whether it left palettes unasked.
+    std::size_t readinessChecksLeft_ = 0;
+    bool leftPalettesUnasked_ = false;
     bool stopsMakingWindows_ = false;
     bool pacesObservationChanges_ = false;
     // The change notice of the tracked refresh that waits for the refresh pass, and whether a

@@ -68,13 +68,21 @@ ItemCustomizationAppearance InitialPresentation::appearance() const {
     return services_.appearance ? services_.appearance() : ItemCustomizationAppearance::light;
 }
 
+bool InitialPresentation::waitsOnPrerequisites(const PaletteModel& model) {
+    return model.isAwaitingInitialItemResolution() || !model.applicationItemsWithPendingCustomization().empty();
+}
+
+bool InitialPresentation::preparesIconsWhenAsked(const PaletteModel& model) const {
+    return timedOut_.contains(model.id()) || !waitsOnPrerequisites(model);
+}
+
 bool InitialPresentation::isReadyForInitialPresentation(PaletteModel& model) {
     // The views that run a transition come with the window, and a palette without one has nothing
     // on screen to animate from: a transition held for it would keep its departing cells, and the
     // wait on them, until the deadline.
     model.dropItemTransition();
     const bool awaitsResolution = model.isAwaitingInitialItemResolution();
-    const bool waitsOnPrerequisites = awaitsResolution || !model.applicationItemsWithPendingCustomization().empty();
+    const bool waitsOnPrerequisites = InitialPresentation::waitsOnPrerequisites(model);
     const Uuid paletteID = model.id();
     const bool timedOut = timedOut_.contains(paletteID);
     if (awaitsResolution) {

@@ -56,6 +56,9 @@ public:
 
     // True when the model's first window may be created now.
     bool isReadyForInitialPresentation(PaletteModel& model);
+    // Whether asking the above prepares the model's icons: its items and identities are known, or
+    // its wait for them timed out. Otherwise the answer is no, at once.
+    bool preparesIconsWhenAsked(const PaletteModel& model) const;
     void ensureInitialPresentationResolution(const Uuid& paletteID);
     // The icon-source pass over every palette model.
     void refreshIconSources(const std::vector<std::shared_ptr<PaletteModel>>& models);
@@ -74,6 +77,7 @@ private:
     explicit InitialPresentation(Services services) : services_(std::move(services)) {}
 
     ItemCustomizationAppearance appearance() const;
+    static bool waitsOnPrerequisites(const PaletteModel& model);
     void ensureDeadline(const Uuid& paletteID, const std::string& name);
     void finish(const Uuid& paletteID);
     void presentAfterDeadline(PaletteModel& model, bool ready);

@@ -119,5 +119,92 @@ TEST_F(ManyPalettesStartTest, ARefreshThatMovesEveryWindowPublishesTheirGeometry
     EXPECT_EQ(minimizationNotices, notices + 1) << "nothing left to publish afterwards";
 }
 
+// Counts the palettes asked whether their icons are ready for a first window.
+class CountingItemIcons final : public ItemIconPreparing {
+public:
+    bool prepareIcons(const Cells&, double, std::optional<double>, ItemCustomizationAppearance, bool urgent) override {
+        asked += urgent ? 1 : 0;
+        return true;
+    }
+    std::vector<std::string> pendingItemDescriptions(const Cells&) override { return {}; }
+    void allowFallbackArtwork(const Cells&) override {}
+    void updateIconSources(const Cells&) override {}
+
+    std::size_t asked = 0;
+};
+
+// More palettes than one refresh asks for their readiness.
+class ManyMorePalettesStartTest : public ManyPalettesStartTest {
+protected:
+    static constexpr int kMany = 2 * PaletteWindowCoordinator::kReadinessChecksPerRefresh + 20;
+
+    void SetUp() override {
+        ManyPalettesStartTest::SetUp();
+        for (int number = 1; number <= kMany; ++number) {
+            palettes.push_back(spacerPalette(number, display, kEdges[number % 4], 1));
+        }
+    }
+    PaletteInstanceID instanceOf(int number) const { return {palettes[number - 1].id, display}; }
+    bool isWaitingOrShown(int number) const {
+        return coordinator->controller(instanceOf(number)) || coordinator->windowPacing().isQueued(instanceOf(number));
+    }
+
+    std::vector<PaletteConfiguration> palettes;
+};
+
+TEST_F(ManyMorePalettesStartTest, ARefreshAsksAFewPalettesForTheirReadinessTheNextRefreshesTheRestButNotOneRemoved) {
+    store->setPalettes(palettes);
+    executor.runUntilIdle();
+    const auto counting = std::make_shared<CountingItemIcons>();
+    configureCoordinator = [counting](PaletteWindowCoordinatorServices& services) { services.icons = counting; };
+    makeCoordinator();
+    coordinator->start();
+    EXPECT_EQ(counting->asked, PaletteWindowCoordinator::kReadinessChecksPerRefresh);
+    EXPECT_EQ(coordinator->controllers().size() + coordinator->windowPacing().queuedCount(),
+              PaletteWindowCoordinator::kReadinessChecksPerRefresh);
+    int unasked = 1;
+    while (isWaitingOrShown(unasked)) {
+        ++unasked;
+    }
+
+    // A palette goes before a refresh asks for it.
+    std::vector<PaletteConfiguration> kept = palettes;
+    kept.erase(kept.begin() + (unasked - 1));
+    store->setPalettes(kept);
+    executor.runUntilIdle();
+    EXPECT_EQ(coordinator->controllers().size(), static_cast<std::size_t>(kMany - 1));
+    EXPECT_EQ(coordinator->controller(instanceOf(unasked)), nullptr);
+    EXPECT_FALSE(coordinator->windowPacing().hasQueued());
+    for (const auto& [instance, controller] : coordinator->controllers()) {
+        EXPECT_TRUE(controller->currentSolution().has_value());
+        EXPECT_TRUE(controller->panel().window().isVisible());
+    }
+}
+
+TEST_F(ManyMorePalettesStartTest, PalettesThatAreNotReadyKeepNoOtherFromBeingAsked) {
+    // The first palettes hold a file whose first resolution never ends; the others are ready.
+    const int waiting = PaletteWindowCoordinator::kReadinessChecksPerRefresh + 10;
+    for (int number = 1; number <= waiting; ++number) {
+        PaletteItem file = PaletteItem::makeBareItem(uuidNumber(number * 100 + 50), PaletteItemKind::file);
+        file.path = "/Users/alex/Notes " + std::to_string(number) + ".txt";
+        palettes[number - 1].items.push_back(file);
+    }
+    store->setPalettes(palettes);
+    executor.runUntilIdle();
+    configureCoordinator = [this](PaletteWindowCoordinatorServices& services) {
+        services.resolveInitialItems = [this](Uuid) -> Task<void> {
+            return [](Clock* clock) -> Task<void> { co_await sleepFor(*clock, std::chrono::hours(24)); }(&clock);
+        };
+    };
+    makeCoordinator();
+    coordinator->start();
+    executor.runUntilIdle(100'000);
+    EXPECT_TRUE(executor.isIdle()) << "the refreshes end while those palettes wait";
+    EXPECT_EQ(coordinator->controllers().size(), static_cast<std::size_t>(kMany - waiting));
+    for (int number = waiting + 1; number <= kMany; ++number) {
+        EXPECT_NE(coordinator->controller(instanceOf(number)), nullptr) << "palette " << number;
+    }
+}
+
 } // namespace
 } // namespace zelmar::test_support

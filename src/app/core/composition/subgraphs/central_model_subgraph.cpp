@@ -1,5 +1,6 @@
 #include "app/core/composition/subgraphs/central_model_subgraph.h"
 #include "items/resolution/file_system_link_reads.h"
+#include "items/resolution/turn_cached_link_reads.h"
 
 #include "app/core/composition/composition_support.h"
 #include "app/core/folder_contents_loading_composition.h"
@@ -58,7 +59,9 @@ CentralModelSubgraph::compose(const CompositionRuntime& runtime, AppQueues& queu
     central.applicationLaunchFeedback = running.launchFeedback.get();
     graph.nameLineBreaker = programNameLineBreaker();
     central.nameLineBreaker = graph.nameLineBreaker;
-    central.linkReads = std::make_shared<FileSystemLinkReads>(host.fileSystem);
+    // The palettes' passes of one turn read each application's folders once between them.
+    central.linkReads =
+        std::make_shared<TurnCachedLinkReads>(std::make_shared<FileSystemLinkReads>(host.fileSystem), main);
     graph.centralItemStore = std::make_shared<CentralItemStore>(*items.itemStore);
     central.itemStore = graph.centralItemStore;
     central.itemEditing = graph.centralItemStore;
