@@ -59,7 +59,7 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
         composition.customAppIdentifiers = previous.items.customAppIdentifiers;
     }
     std::shared_ptr<AppController> controller(
-        new AppController(inputs, AppComponents::compose(std::move(composition))));
+        new AppController(inputs, AppComponents::composeBy(inputs.compose, std::move(composition))));
     // The editor windows' content is made over what the controller owns, which exists only now.
     controller->makeConsumerSources();
     if (inputs.previousController) {
@@ -166,7 +166,7 @@ void AppController::presentItemCustomization(const PaletteInstanceID& instance,
     session->dismiss();
 }
 
-AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> components)
+AppController::AppController(Inputs& inputs, std::shared_ptr<AppComponents> components)
     : host_(*inputs.host), mainExecutor_(*inputs.mainExecutor), clock_(*inputs.clock),
       components_(std::move(components)), dockIconRequirements_(std::move(inputs.dockIconRequirements)),
       showPermissionDetails_(std::move(inputs.showPermissionDetails)), runModalAlert_(std::move(inputs.runModalAlert)),
