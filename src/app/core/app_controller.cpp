@@ -370,11 +370,6 @@ void AppController::installIconSourceObservers() {
         [cache = c.icons.iconCache.get()](const std::set<std::string>& identifiers) {
             cache->applicationIconSourcesChanged(identifiers);
         });
-    c.icons.iconCache->setDirectoryIconDidChange([weak = weak_from_this()](const std::string& path) {
-        if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components_->central.model->refreshItemsAtPath(path);
-        }
-    });
     volumeObservers_ +=
         host_.volumes->notices().connect([weak = weak_from_this()](const platform::VolumeNotice& notice) {
             const std::shared_ptr<AppController> controller = weak.lock();

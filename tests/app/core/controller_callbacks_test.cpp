@@ -110,6 +110,19 @@ const std::vector<Binding> kBindings = {
      }},
     {"activation handled",
      [](AppController&, AppComponents& c) { return c.central.model->appActivationHandled().connectionCount() == 1; }},
+    {"model requests and icon sources",
+     [](AppController&, AppComponents& c) {
+         ZelmarModel& model = *c.central.zelmarModel;
+         return model.itemCustomizationRequested().connectionCount() == 1 &&
+                model.squircleJailbreakRequested().connectionCount() == 1 &&
+                model.appActivationHandled().connectionCount() == 1 &&
+                model.itemIconSourcesChanged().connectionCount() == 1 &&
+                model.applicationIconSourcesChanged().connectionCount() == 1;
+     }},
+    {"watched directories",
+     [](AppController&, AppComponents& c) {
+         return c.icons.iconCache->watchedDirectoryChanged().connectionCount() == 1;
+     }},
     {"companion frames",
      [](AppController&, AppComponents& c) {
          return c.paletteWindows.coordinator->paravelPaletteFramesChanged().connectionCount() > 0;
@@ -135,7 +148,7 @@ const std::vector<Binding> kBindings = {
 using ControllerCallbacksTest = AppCoreTest;
 
 TEST_F(ControllerCallbacksTest, EveryCallbackOfTheCompositionIsBound) {
-    ASSERT_EQ(kBindings.size(), 39u);
+    ASSERT_EQ(kBindings.size(), 41u);
     launch();
     for (const Binding& binding : kBindings) {
         EXPECT_TRUE(binding.isBound(controller(), components())) << binding.name;
