@@ -4,7 +4,7 @@
 // platform (`compose`), each step logged at debug level in the "app" category as
 // "Composing <component>". Each subgraph connects the Signals of the subgraphs before it that it
 // answers and gives the ports it implements to those it composes; the application controller owns
-// them and binds the callbacks that remain.
+// them and connects the requests it answers itself.
 //
 // Order: the Accessibility permission coordinator; the store (icon appearance theme observer, settings store,
 // display directory); the items (item services, customization controller, companion coordination, Trash monitor,

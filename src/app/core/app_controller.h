@@ -22,6 +22,9 @@
 //   restores the Dock preferences synchronously.
 // - The activation policy is regular while the "showDockIcon" setting is on or any requirement is
 //   held, accessory otherwise.
+// - The components are composed by `Inputs::compose` (none: `AppComponents::compose`); the
+//   controller is their one owner and hands none of them out: its consumers take named records at
+//   construction, and the delegate keeps the shell's sources of them.
 // - Callbacks and tasks hold the controller weakly: the controller is owned through a shared_ptr.
 // Main thread only.
 
