@@ -84,10 +84,10 @@ std::optional<std::string> environmentValue(const char* name) {
 
 Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder,
                  QuitWatchdog* quitWatchdog, std::shared_ptr<DescriptorPoller> descriptorPoller,
-                 FontDatabasePreload::Work fontPreload, FontDatabasePreload::Work fontChoice)
+                 FontDatabasePreload::Work fontPreload, FontDatabasePreload::Work fontChoice, ComponentComposer compose)
     : mainExecutor_(mainExecutor), clock_(clock), resourcesFolder_(std::move(resourcesFolder)),
       quitWatchdog_(quitWatchdog), descriptorPoller_(std::move(descriptorPoller)),
-      fontPreloadWork_(std::move(fontPreload)), fontChoiceWork_(std::move(fontChoice)),
+      fontPreloadWork_(std::move(fontPreload)), fontChoiceWork_(std::move(fontChoice)), compose_(std::move(compose)),
       quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
     quitAction_.setShortcuts(platform::qt::commandKeys(Qt::Key_Q));
     QObject::connect(&quitAction_, &QAction::triggered, [this] { quitCommand(); });
@@ -178,7 +178,7 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     delegate_ = std::make_unique<AppDelegate>(
         appHost_->host(), mainExecutor_, clock_, queues_,
         paletteTemplateImportWindowOpener(appHost_->host(), mainExecutor_, queues_, &appHost_->windowStack()),
-        &appHost_->windowStack(), sceneWindows_->scenes());
+        &appHost_->windowStack(), sceneWindows_->scenes(), compose_);
     addApplicationKeyCommands(ProductIdentity::from(bundle));
     if (quitWatchdog_) {
         // Whatever asked for the quit (a signal, the Quit command, the system), it is bounded from
@@ -306,7 +306,7 @@ void Program::quitCommand() {
 }
 
 void Program::releaseStartupPagesOnceSettled() {
-    startupConnection_ = delegate_->controller()->components().displaysSettled.connect([this] {
+    startupConnection_ = delegate_->shellSources().displaysSettled().connect([this] {
         if (delegate_->controller()->firstLaunchIsPending()) {
             return;
         }
@@ -339,14 +339,14 @@ void Program::releaseCodePagesAfterActivity() {
     // the last one, the code that painted them (and whatever else ran) is given back, without
     // waking the program for it. Giving back costs a walk of the loaded objects; what runs next is
     // mapped again from the file cache.
-    AppComponents& components = delegate_->controller()->components();
-    pollConnection_ = components.wallpaperPolled.connect([this] { releaseCodePagesAfterWork(); });
+    const ShellSources& sources = delegate_->shellSources();
+    pollConnection_ = sources.wallpaperPolled().connect([this] { releaseCodePagesAfterWork(); });
     // Sooner, when the palettes' animations end (the pointer left, magnification settled), so the
     // idle minute after a burst has nothing to give back; at most every few seconds, should
     // animations stop and start again within a burst.
     // A burst that ends within that while of the last give-back is given back once the while is
     // over, unless animations run again then (their end gives it back).
-    components.paletteViews().animator().setOnStill([this] { releaseCodePagesOnceStill(); });
+    sources.paletteViews().animator().setOnStill([this] { releaseCodePagesOnceStill(); });
     // Likewise when a window closes (the palettes editor, a menu): its own code ran and what it
     // used is freed, whether or not the palettes painted for it.
     windowCloseWatcher_ = std::make_unique<WindowEventWatcher>(QEvent::Hide, [this] {
@@ -401,7 +401,7 @@ bool Program::returnCodePagesAtRest() {
 }
 
 bool Program::animatorIsTicking() const {
-    return delegate_->controller()->paletteViews().animator().isTicking();
+    return delegate_->shellSources().paletteViews().animator().isTicking();
 }
 
 void Program::releaseCodePagesAfterWork() {
@@ -454,7 +454,7 @@ void Program::releaseImagesNotShown(bool keepingMagnified) {
             }
         }
     });
-    delegate_->controller()->paletteViews().releaseImagesNotShown(magnifiedIconSizes);
+    delegate_->shellSources().paletteViews().releaseImagesNotShown(magnifiedIconSizes);
 }
 
 void Program::returnCodePages() {
@@ -480,7 +480,7 @@ void Program::reportStartProgress() {
     }
     // The timers belong to the Quit action, so none fires after the program is gone.
     QTimer::singleShot(0, &quitAction_, [this] { reportReached("ready"); });
-    settledConnection_ = delegate_->controller()->components().displaysSettled.connect([this] {
+    settledConnection_ = delegate_->shellSources().displaysSettled().connect([this] {
         // A first launch makes its palette once a display record is stored; until then the screen
         // is not what the user will see.
         if (delegate_->controller()->firstLaunchIsPending()) {
@@ -537,12 +537,12 @@ void Program::reportMinimizedWindows() {
 }
 
 std::size_t Program::minimizedWindowCellCount() const {
-    const std::shared_ptr<AppController>& controller = delegate_ ? delegate_->controller() : nullptr;
-    if (!controller || !controller->central().zelmarModel) {
+    const ZelmarModel* central = delegate_ ? delegate_->shellSources().centralModel() : nullptr;
+    if (!central) {
         return 0;
     }
     std::size_t count = 0;
-    for (const auto& model : controller->central().zelmarModel->paletteModels()) {
+    for (const auto& model : central->paletteModels()) {
         // Only a palette that shows minimized windows has cells for them; asking the others for
         // their cells would lay them all out ahead of their first paint.
         if (!model->configuration().showsMinimizedWindows) {
@@ -557,9 +557,9 @@ std::size_t Program::minimizedWindowCellCount() const {
 }
 
 template <typename Visit> void Program::forEachPaletteWindowWidget(Visit visit) const {
-    if (const std::shared_ptr<AppController>& controller = delegate_ ? delegate_->controller() : nullptr;
-        controller && controller->paletteWindows().coordinator) {
-        for (const auto& [instance, window] : controller->paletteWindows().coordinator->controllers()) {
+    if (const PaletteWindowCoordinator* coordinator =
+            delegate_ ? delegate_->shellSources().paletteWindowCoordinator() : nullptr) {
+        for (const auto& [instance, window] : coordinator->controllers()) {
             if (const auto* panel = dynamic_cast<const platform::qt::Panel*>(&window->panel().window())) {
                 visit(panel->widget());
             }
@@ -604,11 +604,12 @@ void Program::releasePaletteFrameBuffers() {
 }
 
 bool Program::isAPaletteWindowOnScreen() const {
-    const std::shared_ptr<AppController>& controller = delegate_ ? delegate_->controller() : nullptr;
-    if (!controller || !controller->paletteWindows().coordinator) {
+    const PaletteWindowCoordinator* coordinator =
+        delegate_ ? delegate_->shellSources().paletteWindowCoordinator() : nullptr;
+    if (!coordinator) {
         return false;
     }
-    for (const auto& [instance, window] : controller->paletteWindows().coordinator->controllers()) {
+    for (const auto& [instance, window] : coordinator->controllers()) {
         const auto* panel = dynamic_cast<const platform::qt::Panel*>(&window->panel().window());
         const QWindow* shown = panel ? panel->widget().windowHandle() : nullptr;
         if (shown && shown->isExposed()) {

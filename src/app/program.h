@@ -38,6 +38,7 @@
 //   the program is at rest, or when the program goes. `fontPreload` replaces the fill (tests);
 //   `fontChoice` replaces the choice (the program's main waits there for a choice it began before
 //   the application object).
+// - `compose` composes each controller's components (tests keep them); none: `AppComponents::compose`.
 // Construct it after the QApplication and the main executor; `start`, then run the event loop.
 
 #include "app/app_host.h"
@@ -81,7 +82,8 @@ public:
     Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder = {},
             QuitWatchdog* quitWatchdog = nullptr, std::shared_ptr<DescriptorPoller> descriptorPoller = nullptr,
             FontDatabasePreload::Work fontPreload = FontDatabasePreload::fillFontDatabase,
-            FontDatabasePreload::Work fontChoice = FontDatabasePreload::chooseDrawnFonts);
+            FontDatabasePreload::Work fontChoice = FontDatabasePreload::chooseDrawnFonts,
+            ComponentComposer compose = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -178,6 +180,7 @@ private:
     std::shared_ptr<DescriptorPoller> descriptorPoller_;
     FontDatabasePreload::Work fontPreloadWork_;
     FontDatabasePreload::Work fontChoiceWork_;
+    ComponentComposer compose_;
     std::unique_ptr<FontDatabasePreload> fontPreload_;
     // Declared first among the owned parts: released only after they wrote what they had.
     std::optional<InstanceLock> instanceLock_;

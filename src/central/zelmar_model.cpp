@@ -50,8 +50,8 @@ std::shared_ptr<ZelmarModel> ZelmarModel::create(ZelmarModelEnvironment environm
         return self ? self->resolutionHandler(paletteID, true, isFinal) : ItemRefresh::Handler([](auto) {});
     };
     context.onItemIconSourcesChanged = [weak](const std::set<std::string>& paths) {
-        if (const auto self = weak.lock(); self && self->onItemIconSourcesChanged) {
-            self->onItemIconSourcesChanged(paths);
+        if (const auto self = weak.lock()) {
+            self->itemIconSourcesChanged_.emit(paths);
         }
     };
     context.invalidateApplicationIdentities = [weak] {
@@ -101,11 +101,14 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
       tableDecorations_(mainExecutor_, clock_, [this] { refreshPresentationDecorations(); }) {
     actions_.compose(environment);
     beginFinderItemAction = std::move(environment.beginFinderItemAction);
-    actionActivations_ = actions_.appActivationHandled().connect([this] {
-        if (onAppActivationHandled) {
-            onAppActivationHandled();
-        }
-    });
+    makeRunningApplicationProvenance_ = std::move(environment.makeRunningApplicationProvenance);
+    if (environment.systemPath) {
+        creation_.systemPath = std::move(environment.systemPath);
+    }
+    if (environment.dockImportForNewPalette) {
+        creation_.dockImportForNewPalette = std::move(environment.dockImportForNewPalette);
+    }
+    actionActivations_ = actions_.appActivationHandled().connect([this] { appActivationHandled_.emit(); });
     installActionClosures();
 }
 
@@ -362,7 +365,7 @@ ApplicationDeliveryContext ZelmarModel::deliveryContext(const PaletteModels* mod
             applicationLaunchFeedback_,
             [this] { return hasSpaceReservingPaletteOnAttachedDisplay(); },
             [this](bool animated, bool refreshing) { synchronizePaletteModels(animated, refreshing); },
-            onApplicationIconSourcesChanged};
+            [this](const std::set<std::string>& identifiers) { applicationIconSourcesChanged_.emit(identifiers); }};
 }
 
 void ZelmarModel::deliverApplicationsToPalettes(bool animated, bool refreshingApplicationIconSources) {
@@ -400,7 +403,7 @@ void ZelmarModel::synchronizeResolvedPlacement(const PalettePlacement& placement
 void ZelmarModel::applyResolvedItems(std::vector<ResolvedItem> resolvedItems, const Uuid& paletteID, bool animated,
                                      bool isFinal) {
     resolution_.apply(paletteModels(), std::move(resolvedItems), paletteID, animated, isFinal,
-                      onItemIconSourcesChanged);
+                      [this](const std::set<std::string>& paths) { itemIconSourcesChanged_.emit(paths); });
     // A copy: a model's update may write the store and so change the table.
     const PaletteModels table = paletteModels();
     for (const auto& model : table) {

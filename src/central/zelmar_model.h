@@ -130,6 +130,14 @@ struct ZelmarModelEnvironment {
     FolderContentsServices folderContents;
     // Subscribes to the notice that the system's current locale changed; no notices when not given.
     std::function<Connection(std::function<void()>)> observeLocaleChanges;
+    // Where a literal macOS path of a new palette's item lives on this host; the path itself when not given.
+    std::function<std::string(const std::string&)> systemPath;
+    // The macOS Dock's items and settings for a new palette; the model knows no Dock when not given.
+    std::function<std::optional<ZelmarVekDockImport>()> dockImportForNewPalette;
+    // The process a customization of a running application is made from, when it can be told apart;
+    // none when not given.
+    std::function<std::optional<RunningApplicationCustomizationProvenance>(const RunningApplicationDescriptor&)>
+        makeRunningApplicationProvenance;
 };
 
 class ZelmarModel : public std::enable_shared_from_this<ZelmarModel> {
@@ -213,8 +221,8 @@ public:
     bool hasPendingDisplayScopeRequest(const Uuid& paletteID) const {
         return displayScopes_.hasPendingRequest(paletteID);
     }
-    // Asked to redraw the icons of applications whose icon source changed.
-    std::function<void(const std::set<std::string>&)> onApplicationIconSourcesChanged;
+    // Emitted with the applications whose icon source changed, to redraw their icons.
+    Signal<const std::set<std::string>&>& applicationIconSourcesChanged() { return applicationIconSourcesChanged_; }
 
     // Visibility by name and the screenshot-protection demand.
     std::size_t setVisibilityOfPalettesNamed(PaletteVisibility visibility, const std::vector<std::string>& names);
@@ -236,8 +244,8 @@ public:
     // The handlers a resolution pass reports through; they drop results once the model is gone.
     std::function<void(std::vector<ResolvedItem>)> resolutionHandler(const Uuid& paletteID, bool animated,
                                                                      bool isFinal);
-    // Receives file paths whose icons are stale.
-    std::function<void(const std::set<std::string>&)> onItemIconSourcesChanged;
+    // Emitted with the file paths whose icons are stale.
+    Signal<const std::set<std::string>&>& itemIconSourcesChanged() { return itemIconSourcesChanged_; }
     void refreshPresentationDecorations();
     // How many times the deliveries' shared decoration of the whole table ran.
     std::uint64_t sharedTableDecorationCount() const { return tableDecorations_.runCount(); }
@@ -348,8 +356,9 @@ public:
     TaskHandle<void> performShortcutAction(ShortcutContextMenuCommand command, const PalettePresentationItem& cell,
                                            const Uuid& paletteID, const std::optional<Uuid>& displayRecordID);
     const std::set<std::string>& runningShortcutIDs() const { return shortcuts_.runningShortcutIDs(); }
-    // Told whenever one of the model's actions activates another application.
-    std::function<void()> onAppActivationHandled;
+    // Emitted whenever one of the model's actions activates another application.
+    Signal<>& appActivationHandled() { return appActivationHandled_; }
+    void noteAppActivationHandled() const { appActivationHandled_.emit(); }
     // Brackets an action aimed at the Finder (true when it brings the Finder forward); answers the
     // completion to call once the action has ended, if any.
     std::function<std::optional<std::function<void()>>(bool activatesFinder)> beginFinderItemAction;
@@ -441,14 +450,17 @@ public:
                                   const std::optional<Uuid>& displayRecordID, const Rect& anchorRect);
     void requestSquircleJailbreak(const PalettePresentationItem& cell, const SquircleJailbreakCandidate& candidate,
                                   const Uuid& paletteID, const std::optional<Uuid>& displayRecordID);
-    std::function<void(const PaletteInstanceID&, const PaletteItemCustomizationRequest&)>
-        onPaletteItemCustomizationRequested;
-    std::function<void(const PaletteInstanceID&, const PaletteItemCustomizationRequest&,
-                       const SquircleJailbreakCandidate&)>
-        onSquircleJailbreakRequested;
+    // The requests the palette's window presents; with nobody connected, a request is an error.
+    using ItemCustomizationRequested = Signal<const PaletteInstanceID&, const PaletteItemCustomizationRequest&>;
+    using SquircleJailbreakRequested =
+        Signal<const PaletteInstanceID&, const PaletteItemCustomizationRequest&, const SquircleJailbreakCandidate&>;
+    ItemCustomizationRequested& itemCustomizationRequested() { return itemCustomizationRequested_; }
+    SquircleJailbreakRequested& squircleJailbreakRequested() { return squircleJailbreakRequested_; }
     // The process a customization of a running application is made from, when it can be told apart.
-    std::function<std::optional<RunningApplicationCustomizationProvenance>(const RunningApplicationDescriptor&)>
-        makeRunningApplicationProvenance;
+    const std::function<std::optional<RunningApplicationCustomizationProvenance>(const RunningApplicationDescriptor&)>&
+    makeRunningApplicationProvenance() const {
+        return makeRunningApplicationProvenance_;
+    }
 
     // Folder and volume item settings (see FolderItemSettings). The folder-contents popups store
     // their sort changes through the first one too.
@@ -522,6 +534,13 @@ private:
     Signal<> endEditingRequested_;
     Signal<> iconSizingEnded_;
     Signal<const PaletteInstanceID&, bool> paletteContextMenuTracking_;
+    Signal<const std::set<std::string>&> applicationIconSourcesChanged_;
+    Signal<const std::set<std::string>&> itemIconSourcesChanged_;
+    Signal<> appActivationHandled_;
+    ItemCustomizationRequested itemCustomizationRequested_;
+    SquircleJailbreakRequested squircleJailbreakRequested_;
+    std::function<std::optional<RunningApplicationCustomizationProvenance>(const RunningApplicationDescriptor&)>
+        makeRunningApplicationProvenance_;
     FolderContentsRequested folderContentsRequested_;
     PaletteCreation creation_;
     std::shared_ptr<ItemResolving> itemStore_;
@@ -536,7 +555,7 @@ private:
     CentralItemActions actions_{{runningApplicationMonitor_, mainExecutor_, shortcuts_},
                                 {table_, [this](const std::string& shortcutID) { markShortcutUnavailable(shortcutID); },
                                  [this] { return std::weak_ptr<const void>(weak_from_this()); }}};
-    // The actions' activations reach `onAppActivationHandled`.
+    // The actions' activations reach `appActivationHandled`.
     Connection actionActivations_;
 
     CentralObservations observations_{{store_, mainExecutor_, displayDirectory_, runningApplicationMonitor_,

@@ -29,7 +29,7 @@ protected:
         if (!program.start().has_value()) {
             return nullptr;
         }
-        AppComponents& composition = program.delegate()->controller()->components();
+        AppComponents& composition = composed.latest();
         for (int step = 0; step < 12 && composition.store.store->firstLaunchIsPending(); ++step) {
             QCoreApplication::processEvents();
             clock.advance(std::chrono::milliseconds(500));
@@ -50,7 +50,7 @@ protected:
 
     // A burst: the palette repaints while a frame animates, then the frames stop.
     void paintABurst(PaletteRootView& root) {
-        ui::Animator& animator = program.delegate()->controller()->components().paletteViews().animator();
+        ui::Animator& animator = composed.latest().paletteViews().animator();
         const std::uint64_t painted = root.paintCount();
         root.update();
         ASSERT_TRUE(runEventsUntil([&] { return root.paintCount() > painted; }));
@@ -62,7 +62,7 @@ protected:
     // Turns the event loop until the Dock snapshot queue has run what the main thread's jobs queued
     // so far have asked of it: a read there that finds nothing changed posts nothing back.
     bool untilTheDockSnapshotQueueHasRun() {
-        Executor& queue = *program.delegate()->controller()->components().queues->dockSnapshotExecutor;
+        Executor& queue = *composed.latest().queues->dockSnapshotExecutor;
         const auto ran = std::make_shared<bool>(false);
         executor.post(
             [&queue, &main = executor, ran] { queue.post([&main, ran] { main.post([ran] { *ran = true; }); }); });
@@ -140,7 +140,7 @@ TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadGivesNothingBack) {
     for (int turn = 0; turn < 20; ++turn) {
         QCoreApplication::processEvents();
     }
-    AppComponents& components = program.delegate()->controller()->components();
+    AppComponents& components = composed.latest();
     ZelmarVekDockBadgeMonitor& monitor = *components.dockObservation.dockBadgeMonitor;
     ASSERT_TRUE(monitor.isObservingChanges()) << "the palette shows the Dock's badges";
     ASSERT_TRUE(runEventsUntil([&] { return !monitor.isRefreshing(); }));
@@ -204,7 +204,7 @@ TEST_F(ProgramAtRestTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceT
 TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstLetsGoOfIconsNoPaletteShows) {
     PaletteRootView* root = startUntilThePaletteIsStill();
     ASSERT_NE(root, nullptr);
-    AppComponents& components = program.delegate()->controller()->components();
+    AppComponents& components = composed.latest();
     ItemIconCache& icons = *components.icons.iconCache;
     clock.advance(Program::kCodePagesKeptWhileActive);
     for (int turn = 0; turn < 20; ++turn) {
@@ -232,7 +232,7 @@ TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstLetsGoOfIconsNoPaletteShows) {
 TEST_F(ProgramAtRestTest, IconsRenderedForMagnificationGoOnceThePalettesHaveStoodStillAWhile) {
     PaletteRootView* root = startUntilStartUpHasGivenBack();
     ASSERT_NE(root, nullptr);
-    ItemIconCache& icons = *program.delegate()->controller()->components().icons.iconCache;
+    ItemIconCache& icons = *composed.latest().icons.iconCache;
     const std::int64_t shownBytes = icons.cachedByteCount();
     const double magnified = root->magnifiedIconRenderingSize();
     ASSERT_TRUE(runEventsUntil([&] {
@@ -266,7 +266,7 @@ TEST_F(ProgramAtRestTest, IconsRenderedForMagnificationGoOnceThePalettesHaveStoo
 TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstComesAfterItsLastPaintAndTheTooltipWakeUp) {
     PaletteRootView* root = startUntilThePaletteIsStill();
     ASSERT_NE(root, nullptr);
-    ui::Animator& animator = program.delegate()->controller()->components().paletteViews().animator();
+    ui::Animator& animator = composed.latest().paletteViews().animator();
     clock.advance(Program::kCodePagesKeptWhileActive);
     const std::uint64_t before = program.codePageReleases();
     const std::uint64_t painted = root->paintCount();

@@ -35,8 +35,9 @@ using test_support::TemporaryFolder;
 struct StartedProgram {
     Program& program;
     MainExecutor& executor;
+    const test_support::KeptComponents& composed;
 
-    AppComponents& components() { return program.delegate()->controller()->components(); }
+    AppComponents& components() { return composed.latest(); }
     platform::sim::World& world() { return program.appHost()->world(); }
 };
 
@@ -47,9 +48,11 @@ std::vector<std::string> runOnce(const std::function<void(StartedProgram&)>& dur
     platform::qt::QtTurnEndSource turnEnds;
     platform::qt::QtMainExecutor executor(turnEnds);
     ManualClock clock;
-    Program program(executor, clock, kProgramResources);
+    test_support::KeptComponents composed;
+    Program program(executor, clock, kProgramResources, nullptr, nullptr, FontDatabasePreload::fillFontDatabase,
+                    FontDatabasePreload::chooseDrawnFonts, composed.composer());
     EXPECT_TRUE(program.start().has_value());
-    StartedProgram run{program, executor};
+    StartedProgram run{program, executor, composed};
     during(run);
     QTimer::singleShot(0, [&program] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

@@ -25,7 +25,7 @@ class ProgramMemoryPressureTest : public ProgramTest {
 protected:
     // Whether the item icon cache's and the folder-contents icon cache's budgets are raised.
     std::pair<bool, bool> raised() {
-        AppComponents& components = program.delegate()->controller()->components();
+        AppComponents& components = composed.latest();
         return {components.icons.iconCache->state().imageMemoryBudget->hasElevatedMemoryPressure(),
                 components.icons.folderContentsIconCache->budget().hasElevatedMemoryPressure()};
     }

@@ -60,9 +60,7 @@ protected:
         }
         return done();
     }
-    PalettePresentation& presentation() {
-        return *program.delegate()->controller()->components().central.palettePresentation;
-    }
+    PalettePresentation& presentation() { return *composed.latest().central.palettePresentation; }
 };
 
 bool sameImage(const std::optional<Image>& image, const char* name) {
@@ -164,8 +162,7 @@ TEST_F(ProgramStatusItemTest, WithoutAMenuBarItemStartingTheProgramAgainOpensIts
     // The displays settle and the first-launch palette comes with its tip on the program's clock.
     EXPECT_TRUE(runEventsAndClockUntil(showsTheTip))
         << "the welcome bubble does not say how to edit again without a menu bar";
-    const editor::PalettesEditorWindowsController& editors =
-        *program.delegate()->controller()->components().editor.editorWindows;
+    const editor::PalettesEditorWindowsController& editors = *composed.latest().editor.editorWindows;
     ASSERT_FALSE(editors.hasEditors()) << "an editor opened before the menu was used";
     QCursor::setPos(300, 200);
 

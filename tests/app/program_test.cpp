@@ -191,8 +191,7 @@ TEST_F(ProgramTest, TemplateDocumentsNamedAtStartOpenInImportWindowsThatImportOr
     ready.importButton().click();
     ASSERT_TRUE(runEventsUntil([this] { return program.delegate()->openImportWindowCount() == 1; }))
         << "a successful import closes its window";
-    const std::vector<PaletteTemplate>& stored =
-        program.delegate()->controller()->components().store.store->paletteTemplates();
+    const std::vector<PaletteTemplate>& stored = composed.latest().store.store->paletteTemplates();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front().name, "Team Palette");
 
@@ -222,7 +221,7 @@ TEST_F(ProgramTest, AQuitClosesTheImportWindowOfATemplateDocumentStillBeingRead)
 
 TEST_F(ProgramTest, TheScreensSettleAtStartWithoutAScreenChangeAndTheFirstLaunchPaletteFollows) {
     ASSERT_TRUE(program.start().has_value());
-    AppComponents& composition = program.delegate()->controller()->components();
+    AppComponents& composition = composed.latest();
     const auto& attached = composition.store.displayDirectory->attachedDisplays();
     // The clock stands still: only a settle without delay, and no round of unsettled screens, can
     // attach the displays.
@@ -249,7 +248,7 @@ TEST_F(ProgramTest, TheScreensSettleAtStartWithoutAScreenChangeAndTheFirstLaunch
 TEST_F(ProgramTest, TheAttachedDisplaysGetRecordsAtStart) {
     ASSERT_TRUE(program.start().has_value());
     ASSERT_NE(program.delegate(), nullptr);
-    const auto& attached = program.delegate()->controller()->components().store.displayDirectory->attachedDisplays();
+    const auto& attached = composed.latest().store.displayDirectory->attachedDisplays();
     // The screens settle on the program's clock: within the watcher's settle limit.
     for (int step = 0; step < 12 && attached.empty(); ++step) {
         QCoreApplication::processEvents();
@@ -261,15 +260,14 @@ TEST_F(ProgramTest, TheAttachedDisplaysGetRecordsAtStart) {
 
     ASSERT_EQ(attached.size(), program.appHost()->host().screens->screens().size());
     for (const auto& display : attached) {
-        EXPECT_FALSE(
-            program.delegate()->controller()->components().store.displayDirectory->hasStoredRecord(display.id()))
+        EXPECT_FALSE(composed.latest().store.displayDirectory->hasStoredRecord(display.id()))
             << "a new display is stored only once it stayed attached";
     }
 }
 
 TEST_F(ProgramTest, EveryVolumeMountReviewsTheRecoveryRecordsAgain) {
     ASSERT_TRUE(program.start().has_value());
-    AppComponents& composition = program.delegate()->controller()->components();
+    AppComponents& composition = composed.latest();
     EXPECT_TRUE(composition.items.itemServices.fileOperations.recycleItems &&
                 composition.items.itemServices.fileOperations.resolveMoveConflict);
     FileMoveConflictPresenter& presenter = *composition.items.conflictPresenter;
@@ -293,7 +291,7 @@ TEST_F(ProgramTest, EveryVolumeMountReviewsTheRecoveryRecordsAgain) {
 
 TEST_F(ProgramTest, TheRunningApplicationMonitorListsTheSimulatedMacsApplicationsOnceStarted) {
     ASSERT_TRUE(program.start().has_value());
-    AppComponents& composition = program.delegate()->controller()->components();
+    AppComponents& composition = composed.latest();
     RunningApplicationMonitor& monitor = *composition.running.runningApplicationMonitor;
     EXPECT_FALSE(monitor.isMonitoring()) << "nothing needs running applications before a palette does";
     EXPECT_EQ(monitor.prefersPrivateLaunchServicesApplicationMonitoring(),
@@ -318,7 +316,7 @@ TEST_F(ProgramTest, TheRunningApplicationMonitorListsTheSimulatedMacsApplication
 
 TEST_F(ProgramTest, AnApplicationThatCannotBeFoundIsLookedForAgainOnlyAfterSomethingThatCouldChangeTheAnswer) {
     ASSERT_TRUE(program.start().has_value());
-    AppComponents& composition = program.delegate()->controller()->components();
+    AppComponents& composition = composed.latest();
     ZelmarStore& store = *composition.store.store;
     platform::sim::World& world = program.appHost()->world();
     // Pinned from a volume that is away: the bookmark cannot be resolved, the path leads nowhere.
@@ -377,7 +375,7 @@ Task<void> keepResolution(Task<std::optional<ItemStore::Results>> request,
 
 TEST_F(ProgramTest, TheItemStoreAddsAndResolvesAFileOffTheMainThread) {
     ASSERT_TRUE(program.start().has_value());
-    AppComponents& composition = program.delegate()->controller()->components();
+    AppComponents& composition = composed.latest();
     PaletteConfiguration palette = PaletteConfiguration::makeNew("Items", Uuid::random());
     composition.store.store->addPalette(palette, std::nullopt, {});
     const std::filesystem::path file = folder.path() / "Notes.txt";

@@ -50,7 +50,7 @@ protected:
         store->setPalettes({apps});
         executor.runUntilIdle();
         makeModel();
-        model->onAppActivationHandled = [this] { ++activationNotices; };
+        activations = model->appActivationHandled().connect([this] { ++activationNotices; });
     }
 
     std::optional<PalettePresentationItem> cellWhere(const std::function<bool(const PalettePresentationItem&)>& match) {
@@ -66,6 +66,7 @@ protected:
     ObservationHandle handle;
     std::vector<std::pair<platform::Pid, bool>> activated;
     int activationNotices = 0;
+    Connection activations;
     bool accessStarts = true;
     std::vector<std::string> fileEvents;
 };

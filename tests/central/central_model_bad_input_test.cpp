@@ -70,13 +70,13 @@ TEST_F(CentralModelBadInputTest, ARelaunchAfterTheReservationDeadlineIsANewAppli
 TEST_F(CentralModelBadInputTest, ADisplayDetachedAndForgottenDuringADeliveryLeavesNoStaleModel) {
     storeRunningPalettes();
     bool detached = false;
-    model->onApplicationIconSourcesChanged = [&](const std::set<std::string>&) {
+    const Connection detaching = model->applicationIconSourcesChanged().connect([&](const std::set<std::string>&) {
         if (!detached) {
             detached = true;
             attach({builtIn()});
             store->forgetDisplayRecord(studioID);
         }
-    };
+    });
     launch("com.example.Browser");
     launch("com.example.Photos");
     ASSERT_TRUE(detached);

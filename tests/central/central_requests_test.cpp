@@ -36,10 +36,10 @@ protected:
             resolved.push_back(ResolvedItem{each, Url::fileURL(each.path)});
         }
         model->applyResolvedItems(resolved, uuidNumber(1), false, true);
-        model->onPaletteItemCustomizationRequested = [this](const PaletteInstanceID&,
-                                                            const PaletteItemCustomizationRequest& request) {
-            requests.push_back(request);
-        };
+        customizing = model->itemCustomizationRequested().connect(
+            [this](const PaletteInstanceID&, const PaletteItemCustomizationRequest& request) {
+                requests.push_back(request);
+            });
         editing = model->editPaletteRequested().connect(
             [this](const PaletteInstanceID& instance) { edited.push_back(instance); });
     }
@@ -76,6 +76,7 @@ protected:
     std::vector<PaletteItemCustomizationRequest> requests;
     std::vector<PaletteInstanceID> edited;
     Connection editing;
+    Connection customizing;
 };
 
 TEST_F(CentralRequestsTest, CustomizationIsAskedForOnlyInAnEditModeAndOnlyFoldersTakeALabel) {

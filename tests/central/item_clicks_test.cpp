@@ -78,7 +78,7 @@ protected:
         store->setPalettes({files});
         executor.runUntilIdle();
         makeModel();
-        model->onAppActivationHandled = [this] { ++activationNotices; };
+        activations = model->appActivationHandled().connect([this] { ++activationNotices; });
     }
 
     static PaletteItem fileItem(int number, PaletteItemKind kind, std::string path) {
@@ -130,6 +130,7 @@ protected:
     std::vector<bool> finderHooks;
     int finderEnds = 0;
     int activationNotices = 0;
+    Connection activations;
     bool activationSucceeds = true;
     std::vector<std::pair<platform::Pid, bool>> activated;
     std::vector<std::string> reopened;

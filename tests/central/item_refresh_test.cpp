@@ -110,7 +110,8 @@ TEST_F(ItemRefreshTest, VolumeChangesReportedBeforeTheRefreshBeginsAreHandledTog
                                ResolvedItem{volumes.items[1], Url::fileURL("/Users/alex/Documents")}},
                               uuidNumber(1), true, true);
     std::vector<std::set<std::string>> stale;
-    model->onItemIconSourcesChanged = [&](const std::set<std::string>& paths) { stale.push_back(paths); };
+    const Connection staleSources =
+        model->itemIconSourcesChanged().connect([&](const std::set<std::string>& paths) { stale.push_back(paths); });
 
     const VolumeChange backup{Url::fileURL("/Volumes/Backup", DirectoryHint::isDirectory),
                               std::nullopt,

@@ -375,7 +375,8 @@ TEST_F(ZelmarModelTest, ChangedIconSourcesAreReportedOnceAgainstThePalettesFirst
     storePalettes({apps});
     makeModel();
     std::vector<std::set<std::string>> reports;
-    model->onItemIconSourcesChanged = [&](const std::set<std::string>& paths) { reports.push_back(paths); };
+    const Connection reporting =
+        model->itemIconSourcesChanged().connect([&](const std::set<std::string>& paths) { reports.push_back(paths); });
     ResolvedItem resolved = resolvedApplication(browser, "com.example.Browser");
     model->applyResolvedItems({resolved}, uuidNumber(1), true, true);
     model->applyResolvedItems({resolved}, uuidNumber(1), true, true);

@@ -159,6 +159,10 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
     return components;
 }
 
+std::shared_ptr<AppComponents> AppComponents::composeBy(const ComponentComposer& composer, AppComponentInputs inputs) {
+    return composer ? composer(std::move(inputs)) : std::shared_ptr<AppComponents>(compose(std::move(inputs)));
+}
+
 PaletteViews& AppComponents::paletteViews() {
     return paletteWindows.views.views();
 }

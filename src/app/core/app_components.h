@@ -4,7 +4,7 @@
 // platform (`compose`), each step logged at debug level in the "app" category as
 // "Composing <component>". Each subgraph connects the Signals of the subgraphs before it that it
 // answers and gives the ports it implements to those it composes; the application controller owns
-// them and binds the callbacks that remain.
+// them and connects the requests it answers itself.
 //
 // Order: the Accessibility permission coordinator; the store (icon appearance theme observer, settings store,
 // display directory); the items (item services, customization controller, companion coordination, Trash monitor,
@@ -38,6 +38,7 @@
 #include "foundation/async/clocks/tick_grid.h"
 #include "foundation/observation/signal.h"
 
+#include <functional>
 #include <memory>
 
 namespace zelmar::app {
@@ -47,6 +48,10 @@ namespace zelmar::app {
 // destructor.
 struct AppComponents {
     static std::unique_ptr<AppComponents> compose(AppComponentInputs inputs);
+    // Composed by `composer`, or by `compose` when there is none.
+    static std::shared_ptr<AppComponents>
+    composeBy(const std::function<std::shared_ptr<AppComponents>(AppComponentInputs)>& composer,
+              AppComponentInputs inputs);
     // What palette windows draw with; made on first use, which needs the Qt application.
     PaletteViews& paletteViews();
     // Releases the central model, first of all at termination.
@@ -83,5 +88,9 @@ struct AppComponents {
 private:
     AppComponents() = default;
 };
+
+// Composes the components of one controller. Whoever composes them may keep what it reads of them, for no
+// longer than that controller lives: the delegate its shell's sources, tests the components themselves.
+using ComponentComposer = std::function<std::shared_ptr<AppComponents>(AppComponentInputs)>;
 
 } // namespace zelmar::app

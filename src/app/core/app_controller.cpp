@@ -59,7 +59,7 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
         composition.customAppIdentifiers = previous.items.customAppIdentifiers;
     }
     std::shared_ptr<AppController> controller(
-        new AppController(inputs, AppComponents::compose(std::move(composition))));
+        new AppController(inputs, AppComponents::composeBy(inputs.compose, std::move(composition))));
     // The editor windows' content is made over what the controller owns, which exists only now.
     controller->makeConsumerSources();
     if (inputs.previousController) {
@@ -166,7 +166,7 @@ void AppController::presentItemCustomization(const PaletteInstanceID& instance,
     session->dismiss();
 }
 
-AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> components)
+AppController::AppController(Inputs& inputs, std::shared_ptr<AppComponents> components)
     : host_(*inputs.host), mainExecutor_(*inputs.mainExecutor), clock_(*inputs.clock),
       components_(std::move(components)), dockIconRequirements_(std::move(inputs.dockIconRequirements)),
       showPermissionDetails_(std::move(inputs.showPermissionDetails)), runModalAlert_(std::move(inputs.runModalAlert)),
@@ -370,11 +370,6 @@ void AppController::installIconSourceObservers() {
         [cache = c.icons.iconCache.get()](const std::set<std::string>& identifiers) {
             cache->applicationIconSourcesChanged(identifiers);
         });
-    c.icons.iconCache->setDirectoryIconDidChange([weak = weak_from_this()](const std::string& path) {
-        if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components_->central.model->refreshItemsAtPath(path);
-        }
-    });
     volumeObservers_ +=
         host_.volumes->notices().connect([weak = weak_from_this()](const platform::VolumeNotice& notice) {
             const std::shared_ptr<AppController> controller = weak.lock();

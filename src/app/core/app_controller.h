@@ -22,6 +22,9 @@
 //   restores the Dock preferences synchronously.
 // - The activation policy is regular while the "showDockIcon" setting is on or any requirement is
 //   held, accessory otherwise.
+// - The components are composed by `Inputs::compose` (none: `AppComponents::compose`); the
+//   controller is their one owner and hands none of them out: its consumers take named records at
+//   construction, and the delegate keeps the shell's sources of them.
 // - Callbacks and tasks hold the controller weakly: the controller is owned through a shared_ptr.
 // Main thread only.
 
@@ -57,6 +60,8 @@ public:
         // Runs a confirmation alert through the window activation (a later turn, in front of
         // everything); none in tests without the application shell: the alert then runs at once.
         std::function<Task<platform::ModalResponse>(platform::Alert)> runModalAlert;
+        // How the components are composed; none composes them with `AppComponents::compose`.
+        ComponentComposer compose;
     };
 
     static constexpr Duration kReleaseBound = TerminationPreparation::kReleaseBound;
@@ -66,24 +71,12 @@ public:
     AppController(const AppController&) = delete;
     AppController& operator=(const AppController&) = delete;
 
-    AppComponents& components() { return *components_; }
-    const AppComponents& components() const { return *components_; }
     ZelmarStore& store() { return *components_->store.store; }
     // How the palettes resolve the links of application paths.
     const SymbolicLinkReads& linkReads() const { return components_->central.zelmarModel->linkReads(); }
     ZelmarVekDockSettingsController& dockSettings() { return *components_->dock.dockSettings; }
-    // The subgraphs the shell, its menus and the customization sessions read, each on its own.
-    CentralModelSubgraph& central() { return components_->central; }
-    const CentralModelSubgraph& central() const { return components_->central; }
-    ItemServiceSubgraph& items() { return components_->items; }
-    IconSubgraph& icons() { return components_->icons; }
-    PaletteWindowSubgraph& paletteWindows() { return components_->paletteWindows; }
-    const PaletteWindowSubgraph& paletteWindows() const { return components_->paletteWindows; }
-    PaletteViews& paletteViews() { return components_->paletteViews(); }
     settings::ZelmarVekUpdater* updater() { return components_->updater.get(); }
     DisplayDirectory* displayDirectory() { return components_->store.displayDirectory.get(); }
-    MinimizationSubgraph& minimization() { return components_->minimization; }
-    DockSubgraph& dock() { return components_->dock; }
     // What the customization popovers and the own-icon request read, expiring with the controller.
     std::shared_ptr<const ItemCustomizationServices> itemCustomizationServices();
     // What the application lists read.
@@ -138,7 +131,7 @@ public:
     ZelmarVekPaletteAccessibilityMonitor* paletteAccessibilityMonitor() { return paletteAccessibilityMonitor_.get(); }
 
 private:
-    AppController(Inputs& inputs, std::unique_ptr<AppComponents> components);
+    AppController(Inputs& inputs, std::shared_ptr<AppComponents> components);
     void armDockSettingsObservation();
     void armPaletteAccessibilityObservation();
     void installIconSourceObservers();
@@ -153,7 +146,8 @@ private:
     const platform::Host& host_;
     MainExecutor& mainExecutor_;
     Clock& clock_;
-    std::unique_ptr<AppComponents> components_;
+    // Owned here alone: a composer keeps no more than a weak hold on them.
+    std::shared_ptr<AppComponents> components_;
     DockIconRequirements dockIconRequirements_;
     std::function<void(platform::ActivationPolicy)> updateActivationPolicy_;
     std::function<void()> invalidateIconAppearance_;

@@ -35,11 +35,9 @@ public:
     bool isReadyForShortcuts() const override { return delegate_.isReady(); }
     void setDockIconShown(bool shown) override { delegate_.controller()->setShowDockIcon(shown); }
     bool showsDockIcon() const override { return delegate_.controller()->store().global().showDockIcon; }
-    PalettePresentation& palettePresentation() override {
-        return *delegate_.controller()->central().palettePresentation;
-    }
+    PalettePresentation& palettePresentation() override { return delegate_.shellSources().palettePresentation(); }
     int setPaletteVisibility(PaletteVisibility visibility, const std::vector<std::string>& names) override {
-        const std::shared_ptr<ZelmarModel>& model = delegate_.controller()->central().zelmarModel;
+        ZelmarModel* model = delegate_.shellSources().centralModel();
         return model ? static_cast<int>(model->setVisibilityOfPalettesNamed(visibility, names)) : 0;
     }
 
@@ -49,10 +47,11 @@ private:
 
 AppDelegate::AppDelegate(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock,
                          std::shared_ptr<AppQueues> queues, ImportWindowOpener openImportWindow,
-                         platform::qt::QtWindowStack* windows, Scenes scenes)
+                         platform::qt::QtWindowStack* windows, Scenes scenes, ComponentComposer compose)
     : host_(host), mainExecutor_(mainExecutor), clock_(clock), queues_(std::move(queues)),
-      openImportWindow_(std::move(openImportWindow)), windows_(windows), scenes_(std::move(scenes)),
-      product_(ProductIdentity::from(host.systemInfo->mainBundle())), application_(applicationEnvironment()),
+      openImportWindow_(std::move(openImportWindow)), windows_(windows), compose_(std::move(compose)),
+      scenes_(std::move(scenes)), product_(ProductIdentity::from(host.systemInfo->mainBundle())),
+      application_(applicationEnvironment()),
       quitController_(
           [this](const platform::Alert& alert) {
               if (host_.application) {
@@ -80,7 +79,7 @@ AppDelegate::AppDelegate(const platform::Host& host, MainExecutor& mainExecutor,
 
     userDefaults_ = std::make_shared<UserDefaultsBackend>(
         host_.preferences->domain(host_.systemInfo->mainBundle().identifierOrDevelopment()));
-    controller_.set(AppController::create(controllerInputs(std::make_shared<TransientDefaultsBackend>())));
+    installController(controllerInputs(std::make_shared<TransientDefaultsBackend>()));
     controllerDidChange();
 }
 
@@ -148,9 +147,8 @@ WindowActivation::Environment AppDelegate::windowActivationEnvironment() {
     environment.activateOwnProcess = [this] {
         const platform::RunningApplicationRef own =
             host_.runningApplications ? host_.runningApplications->currentApplication() : nullptr;
-        const std::shared_ptr<AppController>& current = controller();
-        if (auto* operations =
-                own && current ? current->components().running.runningApplicationOperations.get() : nullptr) {
+        if (RunningApplicationOperations* operations =
+                own && shell_ ? shell_->runningApplicationOperations() : nullptr) {
             return operations->activateByProcessIdentifier(own, false);
         }
         if (host_.application) {
@@ -215,8 +213,7 @@ PalettePresentationMode AppDelegate::presentationMode() const {
 }
 
 PalettePresentation* AppDelegate::currentPresentation() const {
-    const std::shared_ptr<AppController>& current = controller();
-    return current ? current->central().palettePresentation.get() : nullptr;
+    return shell_ ? &shell_->palettePresentation() : nullptr;
 }
 
 settings::ZelmarVekUpdater* AppDelegate::currentUpdater() const {
@@ -325,10 +322,22 @@ void AppDelegate::buildController() {
     }
     AppController::Inputs inputs = controllerInputs(userDefaults_);
     inputs.previousController = controller();
-    controller_.set(AppController::create(std::move(inputs)));
+    installController(std::move(inputs));
     installed_ = true;
     controllerDidChange();
     startController();
+}
+
+void AppDelegate::installController(AppController::Inputs inputs) {
+    std::optional<ShellSources> composed;
+    inputs.compose = [this, &composed](AppComponentInputs componentInputs) {
+        std::shared_ptr<AppComponents> components = AppComponents::composeBy(compose_, std::move(componentInputs));
+        composed.emplace(*components);
+        return components;
+    };
+    std::shared_ptr<AppController> made = AppController::create(std::move(inputs));
+    shell_.emplace(*composed);
+    controller_.set(std::move(made));
 }
 
 AppController::Inputs AppDelegate::controllerInputs(std::shared_ptr<DefaultsBackend> backend) {
@@ -394,17 +403,18 @@ void AppDelegate::openPendingPaletteTemplateImports() {
         const Uuid key = Uuid::random();
         std::shared_ptr<editor::PaletteTemplateImportWindowController> window;
         if (openImportWindow_) {
-            window = openImportWindow_(url, controller()->items(), [weak = std::weak_ptr<bool>(alive_), this, key] {
-                if (weak.expired()) {
-                    return;
-                }
-                // The window closes from inside its own code: it goes in a later turn.
-                if (const auto found = paletteTemplateImportWindows_.find(key);
-                    found != paletteTemplateImportWindows_.end()) {
-                    mainExecutor_.post([closed = std::move(found->second)] {});
-                    paletteTemplateImportWindows_.erase(found);
-                }
-            });
+            window = openImportWindow_(url, shell_->paletteTemplateTransfer(),
+                                       [weak = std::weak_ptr<bool>(alive_), this, key] {
+                                           if (weak.expired()) {
+                                               return;
+                                           }
+                                           // The window closes from inside its own code: it goes in a later turn.
+                                           if (const auto found = paletteTemplateImportWindows_.find(key);
+                                               found != paletteTemplateImportWindows_.end()) {
+                                               mainExecutor_.post([closed = std::move(found->second)] {});
+                                               paletteTemplateImportWindows_.erase(found);
+                                           }
+                                       });
         }
         paletteTemplateImportWindows_.emplace(key, window);
         if (host_.application) {

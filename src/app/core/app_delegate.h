@@ -32,6 +32,7 @@
 #include "app/core/menu_bar/menu_bar_controller.h"
 #include "app/core/menu_bar/menu_bar_visibility_controller.h"
 #include "app/core/menu_bar/zelmar_menu.h"
+#include "app/core/shell_sources.h"
 
 #include "app/core/shell/quit_controller.h"
 #include "app/core/shell/shortcut_actions.h"
@@ -60,7 +61,7 @@ public:
     // Builds the (hidden) import window of a template document; the window calls `onClose` once
     // when it closes. The delegate keeps it until then and brings it forward; none keeps nothing.
     using ImportWindowOpener = std::function<std::shared_ptr<editor::PaletteTemplateImportWindowController>(
-        const Url& document, const ItemServiceSubgraph& items, std::function<void()> onClose)>;
+        const Url& document, const std::shared_ptr<PaletteTemplateTransfer>& transfer, std::function<void()> onClose)>;
 
     // The two scene windows and what the window toolkit adds to the window activation; without
     // them (tests) the scenes open nothing and the activation works through the application object.
@@ -72,10 +73,11 @@ public:
 
     static constexpr Duration kQuitPreparationBound = std::chrono::seconds(8);
 
-    // `queues` outlive the delegate and every task that may still hop onto them.
+    // `queues` outlive the delegate and every task that may still hop onto them. `compose` composes
+    // each controller's components (none: `AppComponents::compose`).
     AppDelegate(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock, std::shared_ptr<AppQueues> queues,
                 ImportWindowOpener openImportWindow = {}, platform::qt::QtWindowStack* windows = nullptr,
-                Scenes scenes = {});
+                Scenes scenes = {}, ComponentComposer compose = {});
     ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
@@ -89,10 +91,12 @@ public:
 
     const std::shared_ptr<AppController>& controller() const { return controller_.get(); }
     Observed<std::shared_ptr<AppController>>& observedController() { return controller_; }
+    // What the shell reads of the current controller's components; replaced with the controller.
+    const ShellSources& shellSources() const { return *shell_; }
     bool hasStartedController() const { return started_; }
     // The central model's presentation of the palettes; none until the real controller is installed.
     const PalettePresentation* activePalettePresentation() const {
-        return installed_ ? &controller()->central().model->palettePresentation() : nullptr;
+        return installed_ ? &shell_->palettePresentation() : nullptr;
     }
     bool isTerminating() const { return isTerminating_.get(); }
     const std::vector<Url>& pendingPaletteTemplateURLs() const { return pendingPaletteTemplateURLs_; }
@@ -120,6 +124,8 @@ private:
     class ShortcutLink;
 
     void buildController();
+    // Composes a controller from `inputs` and makes it the current one, with the shell's sources of it.
+    void installController(AppController::Inputs inputs);
     // A controller's inputs on this run's host, queues and windows, with `backend` for its settings.
     AppController::Inputs controllerInputs(std::shared_ptr<DefaultsBackend> backend);
     void controllerDidChange();
@@ -147,6 +153,9 @@ private:
     platform::qt::QtWindowStack* windows_;
     // The user's defaults, shared by the real controller's store and every Dock preference controller.
     std::shared_ptr<DefaultsBackend> userDefaults_;
+    ComponentComposer compose_;
+    // Of the components of `controller_`, which they never outlive: set just before it.
+    std::optional<ShellSources> shell_;
     Observed<std::shared_ptr<AppController>> controller_;
     std::map<Uuid, std::shared_ptr<editor::PaletteTemplateImportWindowController>> paletteTemplateImportWindows_;
     std::vector<Url> pendingPaletteTemplateURLs_;

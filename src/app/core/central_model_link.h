@@ -1,7 +1,7 @@
 #pragma once
 
-// CentralModelLink: what the application controller binds into and asks of the central model: the
-// callbacks the model calls out through, and the few operations the controller's start, stop and
+// CentralModelLink: what the application controller hears from and asks of the central model: the
+// model's requests and icon-source changes, and the few operations the controller's start, stop and
 // callbacks use.
 // - With a central model (`ZelmarModel`), palette instances are its attached palette models, the
 //   model's requests are emitted as the link's Signals, and application delivery and the first launch
@@ -50,7 +50,7 @@ public:
         : store_(store), directory_(directory), badges_(badges), presentation_(presentation),
           mainExecutor_(mainExecutor), central_(central) {
         if (central_) {
-            forwardModelCallbacks();
+            connectModelSignals();
         }
     }
     CentralModelLink(const CentralModelLink&) = delete;
@@ -92,7 +92,7 @@ public:
 
 private:
     // The model's requests and icon-source changes reach the link's Signals.
-    void forwardModelCallbacks();
+    void connectModelSignals();
 
     bool targetsAttachedDisplay(const std::set<Uuid>& targets) const;
 
@@ -108,6 +108,8 @@ private:
     Signal<> appActivationHandled_;
     Signal<const std::set<std::string>&> itemIconSourcesChanged_;
     Signal<const std::set<std::string>&> applicationIconSourcesChanged_;
+    // What connectModelSignals connected; dropped first when the link goes.
+    ScopedConnections modelSignals_;
 };
 
 } // namespace zelmar::app

@@ -34,10 +34,11 @@ std::function<std::optional<Bytes>(const std::string&)> bundledItemArtwork(const
 PaletteViews::PaletteViews(const platform::Host& host, MainExecutor& main, Clock& clock, ItemIconCache& icons,
                            WallpaperSampler& wallpaper, std::weak_ptr<ZelmarModel> model,
                            std::shared_ptr<DropItemStore> dropItems,
-                           std::shared_ptr<const ReservationDockPositions> reservationDock)
+                           std::shared_ptr<const ReservationDockPositions> reservationDock,
+                           std::function<double()> liquidGlassTintAmount)
     : host_(host), main_(main), icons_(icons), wallpaper_(wallpaper), model_(std::move(model)),
-      reservationDock_(std::move(reservationDock)), animator_(clock, main),
-      environment_(std::make_shared<ui::Environment>(*host.systemAppearance)),
+      reservationDock_(std::move(reservationDock)), liquidGlassTintAmount_(std::move(liquidGlassTintAmount)),
+      animator_(clock, main), environment_(std::make_shared<ui::Environment>(*host.systemAppearance)),
       reduceMotion_(ui::followReduceMotion(main, *environment_, animator_)),
       dragCursor_(
           [pointer = host.pointerInput] {
@@ -111,7 +112,7 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
     services.alerts = host_.alerts.get();
     services.coreAnimation = host_.coreAnimationFilters.get();
     services.currentVersion = currentTamberlinVersion(*host_.systemInfo);
-    services.liquidGlassTintAmount = liquidGlassTintAmount;
+    services.liquidGlassTintAmount = liquidGlassTintAmount_;
     services.systemColors = [appearance = host_.systemAppearance] {
         return SystemColors{appearance->effectiveAppearance(), appearance->accentColor()};
     };

@@ -44,11 +44,13 @@ public:
 
 class PaletteViews {
 public:
-    // Without `reservationDock` the context menus know no Dock position.
+    // Without `reservationDock` the context menus know no Dock position. `liquidGlassTintAmount`:
+    // the system's glass tint amount, an observed read; none: the material's default.
     PaletteViews(const platform::Host& host, MainExecutor& main, Clock& clock, ItemIconCache& icons,
                  WallpaperSampler& wallpaper, std::weak_ptr<ZelmarModel> model,
                  std::shared_ptr<DropItemStore> dropItems = nullptr,
-                 std::shared_ptr<const ReservationDockPositions> reservationDock = nullptr);
+                 std::shared_ptr<const ReservationDockPositions> reservationDock = nullptr,
+                 std::function<double()> liquidGlassTintAmount = {});
     PaletteViews(const PaletteViews&) = delete;
     PaletteViews& operator=(const PaletteViews&) = delete;
 
@@ -71,8 +73,6 @@ public:
     void releaseImagesNotShown(const std::vector<double>& magnifiedIconSizes);
     // Root views for palette windows.
     views::QtPaletteWindowSurfaces::ContentFactory contentFactory();
-    // The system's glass tint amount, an observed read; none: the material's default.
-    std::function<double()> liquidGlassTintAmount;
 
 private:
     std::unique_ptr<QWidget> makeRootView(const std::shared_ptr<PaletteModel>& model,
@@ -87,6 +87,7 @@ private:
     WallpaperSampler& wallpaper_;
     std::weak_ptr<ZelmarModel> model_;
     std::shared_ptr<const ReservationDockPositions> reservationDock_;
+    std::function<double()> liquidGlassTintAmount_;
     ui::Animator animator_;
     std::shared_ptr<ui::Environment> environment_;
     ObservationHandle reduceMotion_;

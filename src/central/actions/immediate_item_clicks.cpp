@@ -11,9 +11,7 @@ namespace zelmar::item_clicks {
 namespace {
 
 void notifyActivationHandled(const ZelmarModel& model) {
-    if (model.onAppActivationHandled) {
-        model.onAppActivationHandled();
-    }
+    model.noteAppActivationHandled();
 }
 
 // The descriptor a pinned application's running process stands in for.

@@ -160,8 +160,8 @@ Task<void> performPrimaryAction(std::weak_ptr<ZelmarModel> weak, ResolvedItem it
         end.endFinderAction();
         co_return;
     }
-    if (item.item->kind == PaletteItemKind::app && model->onAppActivationHandled) {
-        model->onAppActivationHandled();
+    if (item.item->kind == PaletteItemKind::app) {
+        model->noteAppActivationHandled();
     }
     const bool refreshes = item.item->kind == PaletteItemKind::volume ||
                            (item.status == Status::missing && item.volumeRemountURL.has_value());

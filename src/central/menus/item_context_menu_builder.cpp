@@ -688,9 +688,7 @@ void ItemContextMenuBuilder::addRunningApplicationActionEntry(RunningApplication
     addEntry(menu, localizedString(title(action)), true, false, [model = appModel, action, descriptor] {
         const platform::RunningApplicationRef application =
             model->runningApplicationMonitor().liveApplication(descriptor);
-        if (model->onAppActivationHandled) {
-            model->onAppActivationHandled();
-        }
+        model->noteAppActivationHandled();
         model->runningApplicationActions().performRunningApplicationAction(action, application, descriptor);
     });
 }

@@ -57,8 +57,8 @@ PaletteItemCustomizationRequest makeRequest(const ZelmarModel& model, const Pale
     request.itemName = cell.uncustomizedTitle();
     request.supportsCustomLabel = supportsCustomLabel;
     if (const auto* running = std::get_if<PalettePresentationItem::RunningApplication>(&cell.content.value());
-        running && model.makeRunningApplicationProvenance) {
-        request.runningApplicationProvenance = model.makeRunningApplicationProvenance(*running->application);
+        running && model.makeRunningApplicationProvenance()) {
+        request.runningApplicationProvenance = model.makeRunningApplicationProvenance()(*running->application);
     }
     request.anchorRect = anchorRect;
     return request;
@@ -98,13 +98,13 @@ void CustomizationRequests::requestItemCustomization(ZelmarModel& model, const P
     }
     const PaletteItemCustomizationRequest request =
         makeRequest(model, *found.cell, *target, supportsCustomLabel(*found.cell), anchorRect);
-    if (!model.onPaletteItemCustomizationRequested) {
+    if (model.itemCustomizationRequested().connectionCount() == 0) {
         Loggers::items.error("Could not present customization for item %{public}s because the window callback is "
                              "unavailable",
                              cell.id.description());
         return;
     }
-    model.onPaletteItemCustomizationRequested(instanceOf(*found.palette), request);
+    model.itemCustomizationRequested().emit(instanceOf(*found.palette), request);
 }
 
 void CustomizationRequests::requestSquircleJailbreak(ZelmarModel& model, const PalettePresentationItem& cell,
@@ -127,7 +127,7 @@ void CustomizationRequests::requestSquircleJailbreak(ZelmarModel& model, const P
                               paletteID.uuidString());
         return;
     }
-    if (!model.onSquircleJailbreakRequested) {
+    if (model.squircleJailbreakRequested().connectionCount() == 0) {
         Loggers::items.error("Could not jailbreak %{public}s because the customization callback is unavailable",
                              applicationURL->path());
         return;
@@ -138,7 +138,7 @@ void CustomizationRequests::requestSquircleJailbreak(ZelmarModel& model, const P
         resolved && standardizedPath(resolved->url) == standardizedPath(*applicationURL)) {
         handedOn.bundleURL = resolved->url;
     }
-    model.onSquircleJailbreakRequested(instanceOf(*found.palette), request, handedOn);
+    model.squircleJailbreakRequested().emit(instanceOf(*found.palette), request, handedOn);
 }
 
 } // namespace zelmar

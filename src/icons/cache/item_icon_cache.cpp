@@ -136,9 +136,7 @@ void ItemIconCache::installHandlers() {
         };
         state.folderIconProvider->directoryDidChange = [weak](const std::string& path) {
             if (const std::shared_ptr<ItemIconCache> cache = weak.lock()) {
-                if (const auto& handler = cache->state_->directoryIconDidChange.get()) {
-                    handler(path);
-                }
+                cache->watchedDirectoryChanged_.emit(path);
             }
         };
     }
@@ -439,10 +437,6 @@ void ItemIconCache::applyTrashAppearance(const IconComposerVariant& variant) {
 
 void ItemIconCache::setMinimizedWindowImageSource(std::weak_ptr<const MinimizedWindowImageSource> images) {
     state_->minimizedWindowImageSource = std::move(images);
-}
-
-void ItemIconCache::setDirectoryIconDidChange(std::function<void(const std::string& path)> handler) {
-    state_->directoryIconDidChange.setAlwaysNotify(std::move(handler));
 }
 
 void ItemIconCache::forgetFolderIcons(const std::string& path) {

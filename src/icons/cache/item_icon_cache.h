@@ -31,6 +31,8 @@
 #include "icons/cache/sources/path_source_icons.h"
 #include "icons/cache/state/icon_cache_state.h"
 
+#include "foundation/observation/signal.h"
+
 #include <memory>
 #include <optional>
 #include <set>
@@ -104,8 +106,8 @@ public:
 
     // The minimized windows' pictures, held weakly: given by the minimization coordinator while it runs.
     void setMinimizedWindowImageSource(std::weak_ptr<const MinimizedWindowImageSource> images);
-    // Installed by the application controller: a watched folder's contents changed.
-    void setDirectoryIconDidChange(std::function<void(const std::string& path)> handler);
+    // Emitted with a watched folder's path when its contents changed.
+    Signal<const std::string&>& watchedDirectoryChanged() { return watchedDirectoryChanged_; }
 
     // Observed.
     std::uint64_t generation() const { return state_->generation.get(); }
@@ -129,6 +131,7 @@ private:
     void bumpBothGenerations();
 
     std::shared_ptr<IconCacheState> state_;
+    Signal<const std::string&> watchedDirectoryChanged_;
     NativeIconLookups native_;
     PathSourceIcons paths_;
     BuiltInIcons builtIn_;

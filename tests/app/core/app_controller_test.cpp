@@ -28,10 +28,13 @@ protected:
         inputs.previousController = std::move(previous);
         inputs.dockIconRequirements = std::move(requirements);
         inputs.updateActivationPolicy = [this](ActivationPolicy policy) { policies.push_back(policy); };
+        inputs.compose = made.composer();
         return AppController::create(std::move(inputs));
     }
 
     std::vector<ActivationPolicy> policies;
+    // What the controllers this test made were composed of, in order.
+    test_support::KeptComponents made;
 };
 
 TEST_F(AppControllerTest, TheDockIconShowsWhileTheSettingOrAnyRequirementAsksForIt) {
@@ -177,28 +180,34 @@ TEST_F(AppControllerTest, APaletteOfRunningApplicationsShowsTheProgramsOwnTileWh
 
 TEST_F(AppControllerTest, TheRealControllerTakesOverTheDockControllerTheUpdaterAndTheRequirements) {
     std::shared_ptr<AppController> provisional = makeController();
+    AppComponents& provisionalComponents = made.latest();
     provisional->setDockIconRequirement(DockIconRequirement::accessibilityPermission, true);
     std::shared_ptr<AppController> real = makeController(provisional, {DockIconRequirement::updateSession});
+    AppComponents& realComponents = made.latest();
     EXPECT_EQ(&real->dockSettings(), &provisional->dockSettings());
-    EXPECT_EQ(real->components().updater, provisional->components().updater);
+    EXPECT_EQ(realComponents.updater, provisionalComponents.updater);
     EXPECT_EQ(real->dockIconRequirements(),
               (DockIconRequirements{DockIconRequirement::accessibilityPermission, DockIconRequirement::updateSession}));
 
     std::shared_ptr<AppController> fresh = makeController();
     EXPECT_NE(&fresh->dockSettings(), &provisional->dockSettings());
-    EXPECT_FALSE(fresh->components().updater->isEnabled()) << "the development identifier";
+    EXPECT_FALSE(made.latest().updater->isEnabled()) << "the development identifier";
 }
 
 TEST_F(AppControllerTest, TheRealControllerKeepsTheOneRunningApplicationMonitorRunningWhenTheProvisionalGoes) {
     std::shared_ptr<AppController> provisional = makeController();
-    const std::shared_ptr<RunningApplicationMonitor> monitor =
-        provisional->components().running.runningApplicationMonitor;
+    AppComponents& provisionalComponents = made.latest();
+    const std::shared_ptr<RunningApplicationMonitor> monitor = provisionalComponents.running.runningApplicationMonitor;
     std::shared_ptr<AppController> real = makeController(provisional);
-    EXPECT_EQ(real->components().running.runningApplicationMonitor, monitor);
-    EXPECT_EQ(real->components().items.customAppIdentifiers, provisional->components().items.customAppIdentifiers)
+    AppComponents& realComponents = made.latest();
+    EXPECT_EQ(realComponents.running.runningApplicationMonitor, monitor);
+    EXPECT_EQ(realComponents.items.customAppIdentifiers, provisionalComponents.items.customAppIdentifiers)
         << "the monitor and the item resolver share one cache";
-    EXPECT_EQ(provisional->components().central.zelmarModel, nullptr) << "it can no longer drive the monitor";
-    EXPECT_NE(makeController()->components().running.runningApplicationMonitor, monitor);
+    EXPECT_EQ(provisionalComponents.central.zelmarModel, nullptr) << "it can no longer drive the monitor";
+    {
+        const std::shared_ptr<AppController> another = makeController();
+        EXPECT_NE(made.latest().running.runningApplicationMonitor, monitor);
+    }
 
     monitor->startMonitoring();
     provisional.reset();

@@ -159,14 +159,12 @@ TEST_F(AppDelegateTest, TheProvisionalAndTheRealControllerAreComposedAndOnlyTheR
     EXPECT_NE(launched.activePalettePresentation(), nullptr);
     EXPECT_NE(launched.controller(), provisional);
     EXPECT_EQ(&controller().dockSettings(), &provisional->dockSettings()) << "taken over";
-    EXPECT_EQ(components().updater, provisional->components().updater) << "taken over";
+    EXPECT_EQ(components().updater, composed.at(0).updater) << "taken over";
     EXPECT_FALSE(components().updater->hasStarted()) << "a development build never starts its updater";
-    EXPECT_EQ(components().running.runningApplicationMonitor,
-              provisional->components().running.runningApplicationMonitor)
+    EXPECT_EQ(components().running.runningApplicationMonitor, composed.at(0).running.runningApplicationMonitor)
         << "taken over";
-    EXPECT_EQ(provisional->components().paletteWindows.coordinator, nullptr)
-        << "released with its central model, never started";
-    EXPECT_EQ(provisional->components().central.zelmarModel, nullptr);
+    EXPECT_EQ(composed.at(0).paletteWindows.coordinator, nullptr) << "released with its central model, never started";
+    EXPECT_EQ(composed.at(0).central.zelmarModel, nullptr);
 }
 
 TEST_F(AppDelegateTest, AStartOnScreensThatReportNoChangeSettlesAtOnceAndShowsTheFirstLaunchPalette) {
@@ -452,7 +450,7 @@ TEST_F(AppDelegateTest, QuittingWithASheetOpenBringsThatSheetForwardAndShowsNoth
     const platform::BundleInfo bundle = host.systemInfo->mainBundle();
     SceneWindows windows(ProductIdentity::from(bundle), bundle);
     delegate = std::make_unique<AppDelegate>(host, executor, clock, queues, AppDelegate::ImportWindowOpener{}, nullptr,
-                                             windows.scenes());
+                                             windows.scenes(), composed.composer());
     application().setDelegate(delegate.get());
     application().finishLaunching();
     executor.runUntilIdle();
@@ -495,11 +493,12 @@ TEST_F(AppDelegateTest, TemplateDocumentsWaitForTheRealControllerAndOpenInArriva
     std::vector<std::string> opened;
     delegate = std::make_unique<AppDelegate>(
         host, executor, clock, queues,
-        [&opened](const Url& document, const ItemServiceSubgraph&,
+        [&opened](const Url& document, const std::shared_ptr<PaletteTemplateTransfer>&,
                   std::function<void()>) -> std::shared_ptr<editor::PaletteTemplateImportWindowController> {
             opened.push_back(document.path());
             return nullptr;
-        });
+        },
+        nullptr, AppDelegate::Scenes{}, composed.composer());
     application().setDelegate(delegate.get());
     application().open({Url::fileURL("/Users/a/One.zelmarvekpalettes"), Url::fileURL("/Users/a/Two.ZELMARVEKPALETTES"),
                         *Url::parse("https://example.com/Three.zelmarvekpalettes"),

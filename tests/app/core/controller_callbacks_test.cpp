@@ -11,130 +11,147 @@ namespace {
 
 struct Binding {
     const char* name;
-    std::function<bool(AppController&)> isBound;
+    std::function<bool(AppController&, AppComponents&)> isBound;
 };
 
 // Every callback the composition binds, in the order it binds them.
 const std::vector<Binding> kBindings = {
     {"Trash state",
-     [](AppController& c) { return c.components().items.trashStateMonitor->stateChanged().connectionCount() == 1; }},
-    {"watcher screens", [](AppController& c) { return c.components().paletteWindows.watcher != nullptr; }},
+     [](AppController&, AppComponents& c) { return c.items.trashStateMonitor->stateChanged().connectionCount() == 1; }},
+    {"watcher screens", [](AppController&, AppComponents& c) { return c.paletteWindows.watcher != nullptr; }},
     {"context-menu Dock position",
-     [](AppController& c) { return c.components().paletteWindows.views.reservationDock() != nullptr; }},
+     [](AppController&, AppComponents& c) { return c.paletteWindows.views.reservationDock() != nullptr; }},
     {"mask frames",
-     [](AppController& c) {
-         return c.components().dockObservation.reservationEnvironment->maskFramesChanged().connectionCount() > 0;
+     [](AppController&, AppComponents& c) {
+         return c.dockObservation.reservationEnvironment->maskFramesChanged().connectionCount() > 0;
      }},
     {"reservation change",
-     [](AppController& c) {
-         return c.components().dockObservation.reservationEnvironment->changed().connectionCount() > 0;
+     [](AppController&, AppComponents& c) {
+         return c.dockObservation.reservationEnvironment->changed().connectionCount() > 0;
      }},
     {"icon sizing ended",
-     [](AppController& c) { return c.components().central.zelmarModel->iconSizingEnded().connectionCount() == 1; }},
-    {"activation policy", [](AppController& c) { return bool(c.updateActivationPolicy()); }},
-    {"icon appearance", [](AppController& c) { return bool(c.invalidateIconAppearance()); }},
-    {"reservation sources", [](AppController& c) { return c.components().dock.reservationSources != nullptr; }},
+     [](AppController&, AppComponents& c) { return c.central.zelmarModel->iconSizingEnded().connectionCount() == 1; }},
+    {"activation policy", [](AppController& c, AppComponents&) { return bool(c.updateActivationPolicy()); }},
+    {"icon appearance", [](AppController& c, AppComponents&) { return bool(c.invalidateIconAppearance()); }},
+    {"reservation sources", [](AppController&, AppComponents& c) { return c.dock.reservationSources != nullptr; }},
     {"Dock position",
-     [](AppController& c) { return c.components().dock.dockPositionMonitor->changed().connectionCount() > 0; }},
+     [](AppController&, AppComponents& c) { return c.dock.dockPositionMonitor->changed().connectionCount() > 0; }},
     {"display selection",
-     [](AppController& c) { return c.components().dock.dockDisplaySelection->changed().connectionCount() > 0; }},
-    {"pointer",
-     [](AppController& c) {
-         return c.components().dock.pointerMonitor->pointerLocationChanged().connectionCount() > 0;
-     }},
+     [](AppController&, AppComponents& c) { return c.dock.dockDisplaySelection->changed().connectionCount() > 0; }},
+    {"pointer", [](AppController&,
+                   AppComponents& c) { return c.dock.pointerMonitor->pointerLocationChanged().connectionCount() > 0; }},
     {"initial preparation",
-     [](AppController& c) {
-         return c.components().dock.spaceReservation->initialPreparationCompleted().connectionCount() > 0;
+     [](AppController&, AppComponents& c) {
+         return c.dock.spaceReservation->initialPreparationCompleted().connectionCount() > 0;
      }},
     {"reservation geometry",
-     [](AppController& c) {
-         return c.components().paletteWindows.coordinator->spaceReservationGeometryChanged().connectionCount() > 0;
+     [](AppController&, AppComponents& c) {
+         return c.paletteWindows.coordinator->spaceReservationGeometryChanged().connectionCount() > 0;
      }},
     {"Dock menu concealed",
-     [](AppController& c) { return bool(c.components().running.backgroundStopCoordinator->hasDockMenuConcealment()); }},
+     [](AppController&, AppComponents& c) {
+         return bool(c.running.backgroundStopCoordinator->hasDockMenuConcealment());
+     }},
     {"minimize animation",
-     [](AppController& c) {
-         return c.components().central.zelmarModel->client()->minimizedWindowAnimationForNewPalette().has_value();
+     [](AppController&, AppComponents& c) {
+         return c.central.zelmarModel->client()->minimizedWindowAnimationForNewPalette().has_value();
      }},
     {"minimized windows gate",
-     [](AppController& c) { return c.components().central.zelmarModel->client() == c.components().central.client; }},
+     [](AppController&, AppComponents& c) { return c.central.zelmarModel->client() == c.central.client; }},
     {"update session",
-     [](AppController& c) { return c.components().updater->dockIconRequirementChanged().connectionCount() == 1; }},
+     [](AppController&, AppComponents& c) { return c.updater->dockIconRequirementChanged().connectionCount() == 1; }},
     {"persistence candidates",
-     [](AppController& c) { return c.components().paletteWindows.persistenceCandidates != nullptr; }},
+     [](AppController&, AppComponents& c) { return c.paletteWindows.persistenceCandidates != nullptr; }},
     {"persistence abandoned",
-     [](AppController& c) {
-         return c.components().paletteWindows.watcher->persistenceConfirmationAbandoned().connectionCount() > 0;
+     [](AppController&, AppComponents& c) {
+         return c.paletteWindows.watcher->persistenceConfirmationAbandoned().connectionCount() > 0;
      }},
     {"screens unsettled",
-     [](AppController& c) { return c.components().paletteWindows.watcher->screensUnsettled().connectionCount() > 0; }},
+     [](AppController&, AppComponents& c) {
+         return c.paletteWindows.watcher->screensUnsettled().connectionCount() > 0;
+     }},
     {"screens settled",
-     [](AppController& c) { return c.components().paletteWindows.watcher->screensSettled().connectionCount() > 0; }},
+     [](AppController&, AppComponents& c) { return c.paletteWindows.watcher->screensSettled().connectionCount() > 0; }},
     {"editors closed",
-     [](AppController& c) { return c.components().editor.editorWindows->editorsClosed().connectionCount() == 1; }},
+     [](AppController&, AppComponents& c) { return c.editor.editorWindows->editorsClosed().connectionCount() == 1; }},
     {"end editing",
-     [](AppController& c) { return c.components().central.zelmarModel->endEditingRequested().connectionCount() == 1; }},
+     [](AppController&, AppComponents& c) {
+         return c.central.zelmarModel->endEditingRequested().connectionCount() == 1;
+     }},
     {"toggle editing",
-     [](AppController& c) {
-         return c.components().central.zelmarModel->toggleEditingRequested().connectionCount() == 1;
+     [](AppController&, AppComponents& c) {
+         return c.central.zelmarModel->toggleEditingRequested().connectionCount() == 1;
      }},
     {"raise editors",
-     [](AppController& c) {
-         return c.components().central.zelmarModel->raiseEditorsRequested().connectionCount() == 1;
+     [](AppController&, AppComponents& c) {
+         return c.central.zelmarModel->raiseEditorsRequested().connectionCount() == 1;
      }},
     {"edit palette",
-     [](AppController& c) {
-         return c.components().central.zelmarModel->editPaletteRequested().connectionCount() == 1;
+     [](AppController&, AppComponents& c) {
+         return c.central.zelmarModel->editPaletteRequested().connectionCount() == 1;
      }},
     {"editor open",
-     [](AppController& c) { return c.components().central.zelmarModel->client() == c.components().central.client; }},
+     [](AppController&, AppComponents& c) { return c.central.zelmarModel->client() == c.central.client; }},
     {"context menu tracking",
-     [](AppController& c) {
-         return c.components().central.zelmarModel->paletteContextMenuTracking().connectionCount() == 1;
+     [](AppController&, AppComponents& c) {
+         return c.central.zelmarModel->paletteContextMenuTracking().connectionCount() == 1;
      }},
     {"folder contents",
-     [](AppController& c) {
-         return c.components().central.zelmarModel->folderContentsRequested().connectionCount() == 1;
+     [](AppController&, AppComponents& c) {
+         return c.central.zelmarModel->folderContentsRequested().connectionCount() == 1;
      }},
     {"customization popover",
-     [](AppController& c) {
-         return c.components().central.model->itemCustomizationRequested().connectionCount() == 1;
+     [](AppController&, AppComponents& c) {
+         return c.central.model->itemCustomizationRequested().connectionCount() == 1;
      }},
     {"own icon request",
-     [](AppController& c) {
-         return c.components().central.model->squircleJailbreakRequested().connectionCount() == 1;
+     [](AppController&, AppComponents& c) {
+         return c.central.model->squircleJailbreakRequested().connectionCount() == 1;
      }},
     {"activation handled",
-     [](AppController& c) { return c.components().central.model->appActivationHandled().connectionCount() == 1; }},
+     [](AppController&, AppComponents& c) { return c.central.model->appActivationHandled().connectionCount() == 1; }},
+    {"model requests and icon sources",
+     [](AppController&, AppComponents& c) {
+         ZelmarModel& model = *c.central.zelmarModel;
+         return model.itemCustomizationRequested().connectionCount() == 1 &&
+                model.squircleJailbreakRequested().connectionCount() == 1 &&
+                model.appActivationHandled().connectionCount() == 1 &&
+                model.itemIconSourcesChanged().connectionCount() == 1 &&
+                model.applicationIconSourcesChanged().connectionCount() == 1;
+     }},
+    {"watched directories",
+     [](AppController&, AppComponents& c) {
+         return c.icons.iconCache->watchedDirectoryChanged().connectionCount() == 1;
+     }},
     {"companion frames",
-     [](AppController& c) {
-         return c.components().paletteWindows.coordinator->paravelPaletteFramesChanged().connectionCount() > 0;
+     [](AppController&, AppComponents& c) {
+         return c.paletteWindows.coordinator->paravelPaletteFramesChanged().connectionCount() > 0;
      }},
     {"window edit toggling",
-     [](AppController& c) {
-         return c.components().paletteWindows.coordinator->editingToggleRequested().connectionCount() > 0;
+     [](AppController&, AppComponents& c) {
+         return c.paletteWindows.coordinator->editingToggleRequested().connectionCount() > 0;
      }},
     {"window editor raising",
-     [](AppController& c) {
-         return c.components().paletteWindows.coordinator->editorsRaiseRequested().connectionCount() > 0;
+     [](AppController&, AppComponents& c) {
+         return c.paletteWindows.coordinator->editorsRaiseRequested().connectionCount() > 0;
      }},
     {"window editing end",
-     [](AppController& c) {
-         return c.components().paletteWindows.coordinator->editingEndRequested().connectionCount() > 0;
+     [](AppController&, AppComponents& c) {
+         return c.paletteWindows.coordinator->editingEndRequested().connectionCount() > 0;
      }},
     {"exclusion frames",
-     [](AppController& c) { return c.components().editor.editorWindows->client() == c.components().editor.client; }},
+     [](AppController&, AppComponents& c) { return c.editor.editorWindows->client() == c.editor.client; }},
     {"editor view",
-     [](AppController& c) { return c.components().editor.editorWindows->client() == c.components().editor.client; }},
+     [](AppController&, AppComponents& c) { return c.editor.editorWindows->client() == c.editor.client; }},
 };
 
 using ControllerCallbacksTest = AppCoreTest;
 
 TEST_F(ControllerCallbacksTest, EveryCallbackOfTheCompositionIsBound) {
-    ASSERT_EQ(kBindings.size(), 39u);
+    ASSERT_EQ(kBindings.size(), 41u);
     launch();
     for (const Binding& binding : kBindings) {
-        EXPECT_TRUE(binding.isBound(controller())) << binding.name;
+        EXPECT_TRUE(binding.isBound(controller(), components())) << binding.name;
     }
 }
 
@@ -143,8 +160,11 @@ TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutral
     const std::shared_ptr<ReservationSourcesAdapter>& liveSources = components().dock.reservationSources;
     ZelmarModel& central = *components().central.zelmarModel;
     // The provisional controller is gone once the real one replaced it; its components are not.
-    std::shared_ptr<AppController> orphan = AppController::create(transientInputs<AppController::Inputs>());
-    AppComponents& components = orphan->components();
+    test_support::KeptComponents orphanComposed;
+    AppController::Inputs inputs = transientInputs<AppController::Inputs>();
+    inputs.compose = orphanComposed.composer();
+    std::shared_ptr<AppController> orphan = AppController::create(std::move(inputs));
+    AppComponents& components = orphanComposed.latest();
     const std::weak_ptr<ReservationSources> sources = components.dock.reservationSources;
     const std::shared_ptr<CentralModelClient> client = components.central.zelmarModel->client();
     orphan.reset();
@@ -153,7 +173,7 @@ TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutral
     EXPECT_FALSE(client->isPalettesEditorOpen(Uuid::random()));
     EXPECT_EQ(client->minimizedWindowAnimationForNewPalette(), MinimizedWindowAnimation::genie);
     EXPECT_TRUE(liveSources) << "the live controller's sources stay";
-    EXPECT_EQ(central.client(), controller().components().central.client) << "the live model keeps its client";
+    EXPECT_EQ(central.client(), this->components().central.client) << "the live model keeps its client";
 }
 
 TEST_F(ControllerCallbacksTest, UnsettledScreensWithdrawThePalettesAndTheSettleBringsThemBack) {

@@ -61,7 +61,8 @@ protected:
             add(PaletteItemKind::app, test_support::simulatedApplicationPath(folder.path(), name));
         }
         count = palette.items.size();
-        ASSERT_NO_FATAL_FAILURE(startProgramOn(program, folder.path(), executor, clock, record, {palette}));
+        ASSERT_NO_FATAL_FAILURE(startProgramOn(program, folder.path(), executor, clock, record, {palette}, std::nullopt,
+                                               composed.composer()));
         // The simulated Mac is laid anew at start; its startup volume then gets an icon of its own.
         const Bytes icon = solidIcon(QColor(230, 40, 230));
         std::ofstream(world / ".VolumeIcon.icns", std::ios::binary)
@@ -77,7 +78,7 @@ protected:
         if (!program->delegate() || !program->delegate()->controller()) {
             return nullptr;
         }
-        const auto& windows = program->delegate()->controller()->components().paletteWindows.coordinator->controllers();
+        const auto& windows = composed.latest().paletteWindows.coordinator->controllers();
         if (windows.empty() || !windows.begin()->second->panel().window().isVisible()) {
             return nullptr;
         }
@@ -125,6 +126,8 @@ protected:
     platform::qt::QtMainExecutor executor{turnEnds};
     ManualClock clock;
     std::size_t count = 0;
+    // What the program's controllers were composed of; outlives the program.
+    test_support::KeptComponents composed;
     std::unique_ptr<Program> program;
 };
 

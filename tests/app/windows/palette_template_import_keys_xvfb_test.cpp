@@ -35,7 +35,7 @@ TEST_F(PaletteTemplateImportKeysXvfbTest, ReturnAndEnterCloseTheImportWindowOfAF
         documents.push_back(Url::fileURL((folder.path() / name).string()));
     }
     test_support::quitProgram(program);
-    program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
+    program = makeProgram();
     ASSERT_TRUE(program->start(documents).has_value());
     ASSERT_EQ(program->delegate()->openImportWindowCount(), 2u);
 

@@ -180,7 +180,7 @@ TEST_F(PaletteTemplatesXvfbTest, APaletteSavedAsATemplateIsExportedThroughTheSav
 
     // A new start with the exported file as its argument: the import window lists the template,
     // "Import" adds it, and after quitting the settings file holds it beside the saved one, whole.
-    program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
+    program = makeProgram();
     ASSERT_TRUE(program->start({Url::fileURL(exported.string())}).has_value());
     editor::PaletteTemplateImportView* import = nullptr;
     ASSERT_TRUE(runUntil([&] {
@@ -239,7 +239,7 @@ TEST_F(PaletteTemplatesXvfbTest, TheImportWindowOfADocumentNamedAtStartOpensOnTo
     std::ofstream(document, std::ios::binary)
         .write(reinterpret_cast<const char*>(encoded->data()), static_cast<std::streamsize>(encoded->size()));
 
-    program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
+    program = makeProgram();
     ASSERT_TRUE(program->start({Url::fileURL(document.string())}).has_value());
     editor::PaletteTemplateImportView* import = nullptr;
     ASSERT_TRUE(runUntil([&] {

@@ -47,7 +47,7 @@ protected:
 
     void launchWithWindows() {
         delegate = std::make_unique<AppDelegate>(host, executor, clock, queues, AppDelegate::ImportWindowOpener{},
-                                                 stack.get());
+                                                 stack.get(), AppDelegate::Scenes{}, composed.composer());
         application().setDelegate(delegate.get());
         application().finishLaunching();
         executor.runUntilIdle();

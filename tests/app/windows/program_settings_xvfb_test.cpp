@@ -208,7 +208,7 @@ TEST_F(ProgramOwnTileXvfbTest, ThePaletteShowsTheProgramWhileItHasADockIconAlsoA
 
     // Quit, and start again on what the first run kept.
     test_support::quitProgram(program);
-    program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
+    program = makeProgram();
     ASSERT_TRUE(program->start().has_value());
     ASSERT_TRUE(runUntil([&] { return paletteShowsTheProgram() && dockShowsTheProgram(); }))
         << "after a restart the palette or the Dock shows no tile of the program";

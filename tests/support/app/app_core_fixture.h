@@ -4,6 +4,7 @@
 // by the simulated application object, on the manual executor and clock. Helpers read the steps the
 // core logged ("Composing …", "Starting …", "Stopping …") and drive the executor.
 
+#include "support/app/kept_components.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include "app/core/app_delegate.h"
@@ -42,7 +43,8 @@ protected:
     }
 
     AppDelegate& makeDelegate() {
-        delegate = std::make_unique<AppDelegate>(host, executor, clock, queues);
+        delegate = std::make_unique<AppDelegate>(host, executor, clock, queues, AppDelegate::ImportWindowOpener{},
+                                                 nullptr, AppDelegate::Scenes{}, composed.composer());
         application().setDelegate(delegate.get());
         return *delegate;
     }
@@ -72,7 +74,8 @@ protected:
             seeding->store().writeDomain(domain);
         }
     }
-    AppComponents& components() { return controller().components(); }
+    // The components of the delegate's controller: the last it composed.
+    AppComponents& components() { return composed.latest(); }
 
     // What a controller (`AppController::Inputs`) or its components (`AppComponentInputs`) are
     // composed from on this test's host and queues, over settings that are never written.
@@ -148,6 +151,8 @@ protected:
     LogCapture log;
     // Outlive the delegate: tasks of its components may still hop onto them in TearDown.
     std::shared_ptr<AppQueues> queues = makeQueues(executor);
+    // What the delegate's controllers were composed of; outlives the delegate, which composes through it.
+    test_support::KeptComponents composed;
     std::unique_ptr<AppDelegate> delegate;
 };
 

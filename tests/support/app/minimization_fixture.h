@@ -137,7 +137,7 @@ protected:
             test_support::qtApplication();
             stack = std::make_unique<platform::qt::QtWindowStack>(*host.windowRegistry, host.windowServer.get());
             delegate = std::make_unique<AppDelegate>(host, executor, clock, queues, AppDelegate::ImportWindowOpener{},
-                                                     stack.get());
+                                                     stack.get(), AppDelegate::Scenes{}, composed.composer());
             application().setDelegate(delegate.get());
             application().finishLaunching();
             executor.runUntilIdle();

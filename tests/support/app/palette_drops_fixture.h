@@ -60,7 +60,7 @@ protected:
         if (!watchesFiles) {
             // The folder icons' own watch reports a shown folder that went missing as a change of
             // its directory; it is a file watcher too.
-            components().icons.iconCache->setDirectoryIconDidChange({});
+            components().central.watchedDirectoryChanges.disconnect();
         }
         record = settleOnTheWorldsDisplays().id();
         folder = makeFolder("Inbox");

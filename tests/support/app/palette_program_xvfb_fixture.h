@@ -11,6 +11,7 @@
 
 #include "app/program.h"
 
+#include "support/app/kept_components.h"
 #include "support/app/program_quit.h"
 #include "support/app/program_settings.h"
 #include "support/program_environment.h"
@@ -70,10 +71,12 @@ inline const std::filesystem::path kProgramBundle = zelmar::test_paths::bundleDi
 inline void startProgramOn(std::unique_ptr<Program>& program, const std::filesystem::path& folder,
                            MainExecutor& executor, Clock& clock, const DisplayRecord& record,
                            const std::vector<PaletteConfiguration>& palettes,
-                           std::optional<bool> firstLaunch = std::nullopt) {
+                           std::optional<bool> firstLaunch = std::nullopt, ComponentComposer compose = {}) {
     ASSERT_NO_FATAL_FAILURE(
         test_support::writeProgramSettings(folder, kProgramBundle, {record}, palettes, firstLaunch));
-    program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
+    program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources", nullptr, nullptr,
+                                        FontDatabasePreload::fillFontDatabase, FontDatabasePreload::chooseDrawnFonts,
+                                        std::move(compose));
     ASSERT_TRUE(program->start().has_value());
 }
 
@@ -117,8 +120,8 @@ protected:
         for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
             QSettings::setPath(format, QSettings::UserScope, QString::fromStdString((folder / "config").string()));
         }
-        ASSERT_NO_FATAL_FAILURE(
-            startProgramOn(program, folder.path(), executor, clock, seededRecord, {seededPalette}, seededFirstLaunch));
+        ASSERT_NO_FATAL_FAILURE(startProgramOn(program, folder.path(), executor, clock, seededRecord, {seededPalette},
+                                               seededFirstLaunch, composed.composer()));
     }
 
     void TearDown() override { test_support::quitProgram(program); }
@@ -161,7 +164,14 @@ protected:
             clock, [] { return false; }, 20ms, 300);
     }
 
-    AppComponents& components() { return program->delegate()->controller()->components(); }
+    AppComponents& components() { return composed.latest(); }
+    // A program as `startProgramOn` makes it, whose controllers' components `composed` keeps; for a
+    // test's later starts.
+    std::unique_ptr<Program> makeProgram() {
+        return std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources", nullptr, nullptr,
+                                         FontDatabasePreload::fillFontDatabase, FontDatabasePreload::chooseDrawnFonts,
+                                         composed.composer());
+    }
 
     PaletteWindowController* firstWindow() {
         if (!program->delegate() || !program->delegate()->controller() || !components().paletteWindows.coordinator) {
@@ -532,6 +542,8 @@ protected:
     // The first screen's record, which the seeded palette is on.
     DisplayRecord seededRecord;
     PaletteConfiguration seededPalette;
+    // What the program's controllers were composed of; outlives the program, which composes through it.
+    test_support::KeptComponents composed;
     std::unique_ptr<Program> program;
     // The first palette window and its root view, once `showPalette` found them.
     PaletteWindowController* window = nullptr;

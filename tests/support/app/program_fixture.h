@@ -6,6 +6,8 @@
 
 #include "app/program.h"
 
+#include "support/app/kept_components.h"
+
 #include "support/program_environment.h"
 #include "support/qt/qt_application.h"
 #include "support/temporary_folder.h"
@@ -53,11 +55,20 @@ protected:
     platform::qt::QtTurnEndSource turnEnds;
     platform::qt::QtMainExecutor executor{turnEnds};
     ManualClock clock;
+    // What the programs' controllers were composed of; outlives the programs, which compose through it.
+    test_support::KeptComponents composed;
 };
 
 class ProgramTest : public OwnProgramTest {
 protected:
-    Program program{executor, clock, kProgramResources};
+    Program program{executor,
+                    clock,
+                    kProgramResources,
+                    nullptr,
+                    nullptr,
+                    FontDatabasePreload::fillFontDatabase,
+                    FontDatabasePreload::chooseDrawnFonts,
+                    composed.composer()};
 };
 
 } // namespace zelmar::app

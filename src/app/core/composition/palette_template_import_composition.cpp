@@ -19,11 +19,11 @@ AppDelegate::ImportWindowOpener paletteTemplateImportWindowOpener(const platform
                                                                   std::shared_ptr<AppQueues> queues,
                                                                   platform::qt::QtWindowStack* windows) {
     auto loader = templateLoader(host, queues);
-    return
-        [&main, loader, windows](const Url& document, const ItemServiceSubgraph& items, std::function<void()> onClose) {
-            return editor::PaletteTemplateImportWindowController::create(
-                document, {&main, loader, items.paletteTemplateTransfer, windows}, std::move(onClose));
-        };
+    return [&main, loader, windows](const Url& document, const std::shared_ptr<PaletteTemplateTransfer>& transfer,
+                                    std::function<void()> onClose) {
+        return editor::PaletteTemplateImportWindowController::create(document, {&main, loader, transfer, windows},
+                                                                     std::move(onClose));
+    };
 }
 
 std::shared_ptr<const editor::PaletteTemplateServices> paletteTemplateServices(const platform::Host& host,

@@ -120,12 +120,13 @@ QPoint SceneWindows::clearOfPalettes(AppDelegate& delegate, const QRect& frame) 
     const std::shared_ptr<AppController>& controller = delegate.controller();
     const std::shared_ptr<platform::Screens>& screens = delegate.host().screens;
     const std::optional<platform::ScreenInfo> main = screens ? screens->primary() : std::nullopt;
-    if (!controller || !controller->paletteWindows().coordinator || !main) {
+    PaletteWindowCoordinator* coordinator = controller ? delegate.shellSources().paletteWindowCoordinator() : nullptr;
+    if (!coordinator || !main) {
         return frame.topLeft();
     }
     std::vector<Rect> palettes;
     for (const DisplayDirectory::AttachedDisplay& display : controller->displayDirectory()->attachedDisplays()) {
-        const std::vector<Rect> shown = controller->paletteWindows().coordinator->paletteExclusionFrames(display.id());
+        const std::vector<Rect> shown = coordinator->paletteExclusionFrames(display.id());
         palettes.insert(palettes.end(), shown.begin(), shown.end());
     }
     const double gap =
@@ -184,14 +185,11 @@ settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate)
     services.isDevelopmentBuild =
         host.systemInfo->mainBundle().identifierOrDevelopment() != platform::kReleaseBundleIdentifier;
     services.dockSettingsError = [&delegate]() -> std::optional<std::string> {
-        const auto& dock = delegate.controller()->dock().dockSettings;
-        return dock ? dock->lastErrorDescription() : std::nullopt;
+        return delegate.controller()->dockSettings().lastErrorDescription();
     };
     services.retryDockSettings = [&delegate] {
         const std::shared_ptr<AppController>& controller = delegate.controller();
-        if (const auto& dock = controller->dock().dockSettings) {
-            (void)dock->retryDockSettingsChanges(controller->store().global());
-        }
+        (void)controller->dockSettings().retryDockSettingsChanges(controller->store().global());
     };
     services.reservationRequiresConcealment = [&delegate] {
         std::set<Uuid> attached;
@@ -212,9 +210,7 @@ settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate)
         }
     };
     services.applications = applicationListServices(delegate.controller()->applicationListSources());
-    services.minimizedWindows = [&delegate] {
-        return delegate.controller()->minimization().minimizedWindowsEnableCoordinator.get();
-    };
+    services.minimizedWindows = [&delegate] { return delegate.shellSources().minimizedWindowsEnableCoordinator(); };
     services.mainExecutor = &delegate.controller()->mainExecutor();
     services.clock = &delegate.controller()->clock();
     services.system = host.systemInfo->osVersion();

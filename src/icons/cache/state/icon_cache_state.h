@@ -7,8 +7,8 @@
 // thread only. The parts of the cache (its sources, custom icons, production, readiness, lookup,
 // retention and invalidation) work on it; the cache owns it, and tasks hold it weakly.
 //
-// - Observed properties notify only when a write changes them; `directoryIconDidChange` and
-//   `folderColorObservation` on every write; counters through their bumps.
+// - Observed properties notify only when a write changes them; `folderColorObservation` on every
+//   write; counters through their bumps.
 // - `preparationPixelDimension`: twice the larger of the preparing size and ceiling, at least 1
 //   point before doubling, rounded up. Sizes are taken as `iconSide` takes them (a non-finite one
 //   is 1, none is larger than the largest icon), so the answer always fits.
@@ -171,7 +171,6 @@ public:
     std::unordered_map<ApplicationIconRequest, ApplicationIconRecord> applicationIcons;
     SecurityScopedResourceAccess resourceAccess;
     Observed<std::uint64_t> generation{0};
-    Observed<std::function<void(const std::string&)>> directoryIconDidChange;
     Observed<bool> chooseLargestAppIconImage{true};
     Observed<TrashState> trashState{TrashState::empty};
     Observed<bool> trashUsesDarkAppearance{false};

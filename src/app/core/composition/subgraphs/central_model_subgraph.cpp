@@ -89,16 +89,16 @@ CentralModelSubgraph::compose(const CompositionRuntime& runtime, AppQueues& queu
     central.folderContents = {[preferences = host.preferences] { return finderSortsFoldersFirst(*preferences); },
                               items.itemServices.access, items.itemServices.fileOperations,
                               makeFolderContentsLoader(host, runtime.clock, queues.fileWork, main)};
+    central.makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
+    central.systemPath = [system = host.systemInfo](const std::string& path) {
+        return system->systemPath(path).string();
+    };
+    central.dockImportForNewPalette = [preferences = host.preferences] {
+        return ZelmarVekDockImport::readFromDock(*preferences);
+    };
     graph.zelmarModel = ZelmarModel::create(std::move(central));
     graph.client = std::make_shared<CentralModelClientAdapter>();
     graph.zelmarModel->setClient(graph.client);
-    graph.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
-    graph.zelmarModel->paletteCreation().systemPath = [system = host.systemInfo](const std::string& path) {
-        return system->systemPath(path).string();
-    };
-    graph.zelmarModel->paletteCreation().dockImportForNewPalette = [preferences = host.preferences] {
-        return ZelmarVekDockImport::readFromDock(*preferences);
-    };
     graph.model =
         std::make_unique<CentralModelLink>(*store.store, *store.displayDirectory, *dockObservation.dockBadgeMonitor,
                                            *graph.palettePresentation, main, graph.zelmarModel.get());
@@ -108,6 +108,8 @@ CentralModelSubgraph::compose(const CompositionRuntime& runtime, AppQueues& queu
                 coordination->postActivationHandled();
             }
         });
+    graph.watchedDirectoryChanges = icons.iconCache->watchedDirectoryChanged().connect(
+        [link = graph.model.get()](const std::string& path) { link->refreshItemsAtPath(path); });
     return graph;
 }
 

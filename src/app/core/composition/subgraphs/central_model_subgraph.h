@@ -38,6 +38,8 @@ struct CentralModelSubgraph {
     std::unique_ptr<CentralModelLink> model;
     // An activation a palette handled reaches the companion's coordination.
     Connection appActivationNotices;
+    // The items at a folder the icon cache watches are read again when its contents change.
+    Connection watchedDirectoryChanges;
 
     static CentralModelSubgraph compose(const CompositionRuntime& runtime, AppQueues& queues,
                                         const StoreSubgraph& store, const AccessibilityPermission& accessibility,

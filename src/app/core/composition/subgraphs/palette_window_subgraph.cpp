@@ -102,14 +102,13 @@ PaletteViewsOnDemand::PaletteViewsOnDemand(const CompositionRuntime& runtime, co
 
 PaletteViews& PaletteViewsOnDemand::views() {
     if (!views_) {
+        std::function<double()> tintAmount;
+        if (store_->liquidGlassSettings) {
+            tintAmount = [settings = store_->liquidGlassSettings.get()] { return settings->tintAmount(); };
+        }
         views_ = std::make_unique<PaletteViews>(*host_, *mainExecutor_, *clock_, *icons_->iconCache,
                                                 *icons_->wallpaperSampler, central_->zelmarModel,
-                                                central_->centralItemStore, reservationDock_);
-        if (store_->liquidGlassSettings) {
-            views_->liquidGlassTintAmount = [settings = store_->liquidGlassSettings.get()] {
-                return settings->tintAmount();
-            };
-        }
+                                                central_->centralItemStore, reservationDock_, std::move(tintAmount));
     }
     return *views_;
 }
