@@ -1,5 +1,6 @@
 #include "app/core/folder_contents_loading_composition.h"
 
+#include "foundation/async/executors/outside_calls.h"
 #include "items/folder_contents/folder_contents_loading.h"
 
 #include <QMimeDatabase>
@@ -32,6 +33,9 @@ FolderContentsLoader makeFolderContentsLoader(const platform::Host& host, const 
     if (host.systemInfo) {
         const std::filesystem::path resource =
             host.systemInfo->mainBundle().resourcePath / "FolderContentsMerges.plist";
+        // In the program's own bundle, on the disk its code runs from: looked at here, without a
+        // thread hop, as a disk that hung there would have stopped the program already.
+        const InPlaceOutsideCalls ownBundle;
         if (!resource.empty() && host.fileSystem->stat(resource.string(), platform::StatLinks::follow)) {
             loading.mergeResourcePath = resource.string();
         }

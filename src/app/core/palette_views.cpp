@@ -1,6 +1,7 @@
 #include "app/core/palette_views.h"
 
 #include "central/zelmar_model.h"
+#include "foundation/async/executors/outside_calls.h"
 #include "palette/drag_images/application_position_badge_view.h"
 #include "palette/drag_images/remove_badge_view.h"
 #include "palette/window/panel/palette_panel.h"
@@ -26,6 +27,9 @@ constexpr std::size_t kLargestArtworkFile = 4 * 1024 * 1024;
 std::function<std::optional<Bytes>(const std::string&)> bundledItemArtwork(const platform::Host& host) {
     const std::filesystem::path folder = host.systemInfo->mainBundle().resourcePath / "icons";
     return [folder, files = host.fileSystem](const std::string& name) -> std::optional<Bytes> {
+        // The program's own bundle lies on the disk its code runs from: the read is made here,
+        // without a thread hop, as one that hung there would have stopped the program already.
+        const InPlaceOutsideCalls ownBundle;
         Expected<Bytes, Error> bytes = files->readFile((folder / name).string(), kLargestArtworkFile);
         return bytes ? std::optional<Bytes>(std::move(*bytes)) : std::nullopt;
     };

@@ -12,6 +12,7 @@
 #include "platform/linux/images/linux_image_codec.h"
 #include "platform/linux/linux_file_events.h"
 #include "platform/sim/apps/world_apps.h"
+#include "platform/sim/files/sim_file_system.h"
 #include "platform/sim/files/sim_shared_file_lists.h"
 #include "platform/sim/system/imaging/sim_icon_services.h"
 #include "platform/sim/system/imaging/sim_quick_look.h"
@@ -915,6 +916,60 @@ TEST_F(ItemIconCacheTest, AFolderLooksFullWhileItShowsAnEntry) {
     std::dynamic_pointer_cast<platform::linux_host::LinuxFileEvents>(host.fileEvents)->flushAll();
     EXPECT_TRUE(isPaper(sheet(loaded(empty)))) << "full without a restart";
     EXPECT_GE(changes, 1);
+}
+
+// Resolving a folder's links to find what to watch reads the file system: the folder reads' queue
+// does it, and the main thread, which a file system that hangs would hold, makes no such read. The
+// watch so started still follows the folder a link leads to.
+TEST_F(ItemIconCacheTest, AFoldersWatchedPathsAreResolvedOnTheFolderReadsQueue) {
+    const std::string real = world->hostPath("/Users/Shared/Real").string();
+    std::filesystem::create_directories(real);
+    std::filesystem::create_directory_symlink(real, world->hostPath("/Users/Shared/Link"));
+    const std::shared_ptr<platform::FileSystem> disk = host.fileSystem;
+    auto files = std::make_shared<platform::sim::SimFileSystem>(*disk);
+    std::vector<std::string> onMain;
+    files->setBeforeOperation([&](const std::string& operation, const std::string& path) {
+        if (operation == "resolvingSymlinks" && !worker.isCurrent()) {
+            onMain.push_back(path);
+        }
+    });
+    host.fileSystem = files;
+    (void)cache();
+    PaletteItem item = pinnedItem(1, PaletteItemKind::folder, "Link");
+    item.path = world->hostPath("/Users/Shared/Link").string();
+    const Cell link = test_support::fileCell(ResolvedItem{item, Url::fileURL(item.path, DirectoryHint::isDirectory)});
+    const auto sheet = [](const Image& image) { return rasterized(image, 64, 64)->pixel(32, 17); };
+    const auto isPaper = [](PremultipliedPixel pixel) { return pixel.red > 230 && pixel.green > 230; };
+
+    int changes = 0;
+    ObservationHandle view = watch(link, changes);
+    EXPECT_FALSE(isPaper(sheet(loaded(link))));
+    settle();
+    EXPECT_EQ(onMain, std::vector<std::string>{});
+
+    std::ofstream(std::filesystem::path(real) / "arrived.txt") << "x";
+    std::dynamic_pointer_cast<platform::linux_host::LinuxFileEvents>(host.fileEvents)->flushAll();
+    EXPECT_TRUE(isPaper(sheet(loaded(link)))) << "full without a restart";
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(onMain, std::vector<std::string>{});
+}
+
+// Whether an application declares a Dock-tile plug-in is read on the icons' queue too.
+TEST_F(ItemIconCacheTest, AnApplicationsBundleIsReadOnTheIconsQueue) {
+    const std::shared_ptr<platform::FileSystem> disk = host.fileSystem;
+    auto files = std::make_shared<platform::sim::SimFileSystem>(*disk);
+    std::vector<std::string> onMain;
+    files->setBeforeOperation([&](const std::string& operation, const std::string& path) {
+        if (path.find("Own.app") != std::string::npos && !worker.isCurrent()) {
+            onMain.push_back(operation + " " + path);
+        }
+    });
+    host.fileSystem = files;
+    (void)cache();
+    const Bytes blue = *host.imageCodec->encodePNG(*ImageRepresentation::filled(128, 128, {0, 0, 200, 255}));
+    const Cell own = applicationWithIcon(1, "/Applications/Own.app", "AppIcon.png", blue);
+    EXPECT_EQ(middle(loaded(own)).blue, 200);
+    EXPECT_EQ(onMain, std::vector<std::string>{});
 }
 
 TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsIcon) {

@@ -173,10 +173,12 @@ std::shared_ptr<FolderIconProviding> observedFolderIconProvider(const ItemIconCa
         FolderIconStateReader(metadata, services.fileSystem, *services.folderStateQueue, main, std::move(tags))
             .operation();
     if (services.fileEvents) {
+        // The watched paths are resolved on the folder reads' queue: the main thread makes no read.
         observed.makeObservation = [events = services.fileEvents, files = services.fileSystem,
+                                    queue = services.folderStateQueue,
                                     &main](const Url& url, std::function<void(FolderIconChange)> onChange) {
             return std::shared_ptr<FolderIconObservation>(
-                FSEventsFolderIconObservation::create(url, std::move(onChange), *events, *files, main));
+                FSEventsFolderIconObservation::createResolving(url, std::move(onChange), events, files, *queue, main));
         };
     }
     observed.volumes = publicFolderIconProvider(services, metadata);
@@ -364,7 +366,7 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
             makeSpecialApplicationIconProviders(SpecialApplicationIconProviderServices{
                 services.mainExecutor, services.clock, services.mainBundleIdentifier, services.xpcServicesFolder,
                 services.dockTileRenderer, services.processControl, services.fileSystem, services.imageCodec,
-                services.processInspectionQueue});
+                services.processInspectionQueue, services.workQueue});
     }
     return environment;
 }

@@ -14,25 +14,60 @@ std::set<std::string> resolvedObservationPaths(const Url& url, const platform::F
     return {standardizedPath(url), standardizedPath(Url::fileURL(files.resolvingSymlinks(url.path())))};
 }
 
+FolderIconObservationPaths FolderIconObservationPaths::resolve(const Url& folderURL,
+                                                               const platform::FileSystem& files) {
+    FolderIconObservationPaths paths;
+    paths.folder = resolvedObservationPaths(folderURL, files);
+    for (const char* name : {"Icon\r", ".VolumeIcon.icns"}) {
+        paths.customIcons.merge(
+            resolvedObservationPaths(folderURL.appendingPathComponent(name, DirectoryHint::notDirectory), files));
+    }
+    return paths;
+}
+
 std::shared_ptr<FSEventsFolderIconObservation>
 FSEventsFolderIconObservation::create(const Url& folderURL, Callback callback, platform::FileEvents& events,
                                       const platform::FileSystem& files, Executor& main) {
     std::shared_ptr<FSEventsFolderIconObservation> observation(new FSEventsFolderIconObservation());
     observation->callback_ = std::move(callback);
-    observation->observedPath_ = standardizedPath(folderURL);
-    observation->folderPaths_ = resolvedObservationPaths(folderURL, files);
-    for (const char* name : {"Icon\r", ".VolumeIcon.icns"}) {
-        observation->customIconPaths_.merge(
-            resolvedObservationPaths(folderURL.appendingPathComponent(name, DirectoryHint::notDirectory), files));
+    if (!observation->start(folderURL, FolderIconObservationPaths::resolve(folderURL, files), events, main)) {
+        return nullptr;
     }
-    std::set<std::string> watched = observation->folderPaths_;
-    const std::string& inside = observation->observedPath_ == "/" ? "/" : observation->observedPath_ + "/";
-    for (const std::string& icon : observation->customIconPaths_) {
+    return observation;
+}
+
+std::shared_ptr<FSEventsFolderIconObservation> FSEventsFolderIconObservation::createResolving(
+    const Url& folderURL, Callback callback, std::shared_ptr<platform::FileEvents> events,
+    std::shared_ptr<const platform::FileSystem> files, Executor& queue, Executor& main) {
+    std::shared_ptr<FSEventsFolderIconObservation> observation(new FSEventsFolderIconObservation());
+    observation->callback_ = std::move(callback);
+    const std::weak_ptr<FSEventsFolderIconObservation> weak = observation;
+    queue.post([weak, folderURL, events = std::move(events), files = std::move(files), &main]() mutable {
+        FolderIconObservationPaths paths = FolderIconObservationPaths::resolve(folderURL, *files);
+        main.post([weak, folderURL, events = std::move(events), paths = std::move(paths), &main]() mutable {
+            const std::shared_ptr<FSEventsFolderIconObservation> self = weak.lock();
+            if (!self || self->cancelled_ || !self->start(folderURL, std::move(paths), *events, main)) {
+                return;
+            }
+            self->callback_(FolderIconChange{FolderIconChange::metadata | FolderIconChange::contents});
+        });
+    });
+    return observation;
+}
+
+bool FSEventsFolderIconObservation::start(const Url& folderURL, FolderIconObservationPaths paths,
+                                          platform::FileEvents& events, Executor& main) {
+    observedPath_ = standardizedPath(folderURL);
+    folderPaths_ = std::move(paths.folder);
+    customIconPaths_ = std::move(paths.customIcons);
+    std::set<std::string> watched = folderPaths_;
+    const std::string& inside = observedPath_ == "/" ? "/" : observedPath_ + "/";
+    for (const std::string& icon : customIconPaths_) {
         if (!icon.starts_with(inside)) {
             watched.insert(standardizedPath(Url::fileURL(icon).deletingLastPathComponent()));
         }
     }
-    const std::weak_ptr<FSEventsFolderIconObservation> weak = observation;
+    const std::weak_ptr<FSEventsFolderIconObservation> weak = weak_from_this();
     Expected<std::unique_ptr<platform::FileEventStream>, Error> stream =
         events.createStream(std::vector<std::string>(watched.begin(), watched.end()), main,
                             [weak](std::size_t count, std::vector<platform::FileEvent> batch) {
@@ -42,10 +77,10 @@ FSEventsFolderIconObservation::create(const Url& folderURL, Callback callback, p
                             });
     if (!stream) {
         Loggers::items.error("Could not create folder icon event stream for %{public}s", folderURL.path());
-        return nullptr;
+        return false;
     }
-    observation->stream_ = std::move(*stream);
-    return observation;
+    stream_ = std::move(*stream);
+    return true;
 }
 
 void FSEventsFolderIconObservation::deliver(std::size_t reportedCount,
