@@ -260,6 +260,28 @@ TEST_F(ProgramAtRestTest, IconsRenderedForMagnificationGoOnceThePalettesHaveStoo
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
+// A burst that magnified nothing and leaves nothing kept for the next magnification sets no later
+// give-back for it: the palettes stand still with nothing to let go of, and the program is not
+// woken again.
+TEST_F(ProgramAtRestTest, ABurstThatMagnifiedNothingSetsNoLaterRelease) {
+    PaletteRootView* root = startUntilStartUpHasGivenBack();
+    ASSERT_NE(root, nullptr);
+    const std::uint64_t before = program.codePageReleases();
+    paintABurst(*root);
+    clock.advance(Program::kWorkAfterStill);
+    ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
+    EXPECT_FALSE(program.magnifiedRenderingsReleaseIsPending());
+    const std::uint64_t giveBacks = program.codePageGiveBacks();
+    clock.advance(Program::kMagnifiedRenderingsKeptFor);
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(program.codePageGiveBacks(), giveBacks);
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 // The last frame of a burst asks for a paint that runs after the frames stop, and the last pointer
 // move started Qt's tooltip wake-up, whose timer runs widget code later still: what they ran is
 // given back with the rest of the burst, so the next poll finds nothing painted since.
