@@ -421,19 +421,25 @@ void Program::releaseCodePagesAfterWork() {
     // The poll comes whatever the palettes do: a palette magnified under a still pointer draws its
     // next frame from what it made for magnification.
     if (!animatorIsTicking() && !isAPaletteMagnified()) {
-        releaseImagesNotShown();
-        magnifiedRenderingsRelease_ =
-            clock_.schedule(clock_.now() + kMagnifiedRenderingsKeptFor, mainExecutor_, [this] {
-                // A palette magnified or moving again gives back once it is still, and starts the
-                // while anew.
-                if (!animatorIsTicking() && !isAPaletteMagnified()) {
-                    releaseImagesNotShown(false);
-                    platform::linux_host::returnFreedHeapToSystem();
-                    // And what ran since the give-back before (the Dock mirror's reads, the
-                    // desktop's), which would otherwise stay until the next paint's.
-                    returnCodePages();
-                }
-            });
+        // Only after something was magnified since the last such give-back: a magnified frame
+        // painted (its renderings and buffers, and the heap and code it ran, go then), or a rendering
+        // kept that no cell shows. Paints that magnified nothing leave it unset, and no wake-up for it.
+        const bool keptForMagnification = releaseImagesNotShown();
+        if (keptForMagnification || palettesMagnifiedPaintCount() != magnifiedPaintsReleased_) {
+            magnifiedRenderingsRelease_ =
+                clock_.schedule(clock_.now() + kMagnifiedRenderingsKeptFor, mainExecutor_, [this] {
+                    // A palette magnified or moving again gives back once it is still, and starts the
+                    // while anew.
+                    if (!animatorIsTicking() && !isAPaletteMagnified()) {
+                        magnifiedPaintsReleased_ = palettesMagnifiedPaintCount();
+                        releaseImagesNotShown(false);
+                        platform::linux_host::returnFreedHeapToSystem();
+                        // And what ran since the give-back before (the Dock mirror's reads, the
+                        // desktop's), which would otherwise stay until the next paint's.
+                        returnCodePages();
+                    }
+                });
+        }
     }
     // What the burst allocated and freed goes back with its code: the allocator keeps freed heap
     // pages resident until asked.
@@ -444,17 +450,18 @@ void Program::releaseCodePagesAfterWork() {
     releasePaletteFrameBuffers();
 }
 
-void Program::releaseImagesNotShown(bool keepingMagnified) {
+bool Program::releaseImagesNotShown(bool keepingMagnified) {
     std::vector<double> magnifiedIconSizes;
+    bool keptForMagnification = false;
     forEachPaletteWindowWidget([&](QWidget& widget) {
         if (auto* root = widget.findChild<PaletteRootView*>()) {
-            root->releaseImagesNotShown(keepingMagnified);
+            keptForMagnification = root->releaseImagesNotShown(keepingMagnified) || keptForMagnification;
             if (keepingMagnified) {
                 magnifiedIconSizes.push_back(root->magnifiedIconRenderingSize());
             }
         }
     });
-    delegate_->shellSources().paletteViews().releaseImagesNotShown(magnifiedIconSizes);
+    return delegate_->shellSources().paletteViews().releaseImagesNotShown(magnifiedIconSizes) || keptForMagnification;
 }
 
 void Program::returnCodePages() {
@@ -567,7 +574,7 @@ template <typename Visit> void Program::forEachPaletteWindowWidget(Visit visit) 
     }
 }
 
-std::uint64_t Program::sumOverPaletteRootViews(std::uint64_t (ui::ObservedWidget::*counter)() const) const {
+std::uint64_t Program::sumOverPaletteRootViews(std::uint64_t (PaletteRootView::*counter)() const) const {
     std::uint64_t sum = 0;
     forEachPaletteWindowWidget([&](const QWidget& widget) {
         if (const auto* root = widget.findChild<const PaletteRootView*>()) {
@@ -579,6 +586,10 @@ std::uint64_t Program::sumOverPaletteRootViews(std::uint64_t (ui::ObservedWidget
 
 std::uint64_t Program::palettesPaintCount() const {
     return sumOverPaletteRootViews(&ui::ObservedWidget::paintCount);
+}
+
+std::uint64_t Program::palettesMagnifiedPaintCount() const {
+    return sumOverPaletteRootViews(&PaletteRootView::magnifiedPaintCount);
 }
 
 std::uint64_t Program::palettesPaintedPixels() const {

@@ -67,8 +67,8 @@
 #include <string>
 #include <vector>
 
-namespace zelmar::ui {
-class ObservedWidget;
+namespace zelmar {
+class PaletteRootView;
 }
 
 namespace zelmar::app {
@@ -125,6 +125,8 @@ public:
     std::uint64_t desktopCodePageReleases() const { return desktopCodePageReleases_; }
     // How often the code pages were given back, for whatever reason.
     std::uint64_t codePageGiveBacks() const { return codePageGiveBacks_; }
+    // Whether the give-back of what magnification draws from is still to come.
+    bool magnifiedRenderingsReleaseIsPending() const { return magnifiedRenderingsRelease_.isPending(); }
 
 private:
     // False when another program holds the settings folder.
@@ -147,7 +149,8 @@ private:
     void releaseCodePagesOnceStill();
     // Lets go of the icon images no palette shows now, but what their next magnification draws.
     // `keepingMagnified`: but the icons rendered at the size each palette magnifies to.
-    void releaseImagesNotShown(bool keepingMagnified = true);
+    // True when it kept an image for the next magnification that nothing shows now.
+    bool releaseImagesNotShown(bool keepingMagnified = true);
     void returnCodePages();
     // Gives back what work that ran at rest, beside the palettes, ran; false, giving nothing back,
     // before start-up's pages went or while the palettes animate.
@@ -155,10 +158,12 @@ private:
     bool animatorIsTicking() const;
     // The frames every palette window has painted.
     std::uint64_t palettesPaintCount() const;
+    // The frames the palettes painted magnified.
+    std::uint64_t palettesMagnifiedPaintCount() const;
     // The device pixels the palettes' paints covered.
     std::uint64_t palettesPaintedPixels() const;
     // A counter of every palette window's root view, summed.
-    std::uint64_t sumOverPaletteRootViews(std::uint64_t (ui::ObservedWidget::*counter)() const) const;
+    std::uint64_t sumOverPaletteRootViews(std::uint64_t (PaletteRootView::*counter)() const) const;
     template <typename Visit> void forEachPaletteWindowWidget(Visit visit) const;
     bool isAPaletteMagnified() const;
     // Gives back the buffers the palette windows present through, at rest.
@@ -227,6 +232,8 @@ private:
     Timer deferredCodePageRelease_;
     // After a give-back that kept what magnification draws from, kMagnifiedRenderingsKeptFor later.
     Timer magnifiedRenderingsRelease_;
+    // The palettes' magnified frames when it last gave back.
+    std::uint64_t magnifiedPaintsReleased_ = 0;
     // Puts that give-back off past a window's closing.
     std::unique_ptr<QObject> windowCloseWatcher_;
     // A window closed since the last give-back: what it ran and freed is given back even when the

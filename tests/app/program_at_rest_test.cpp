@@ -1,6 +1,8 @@
 #include "support/app/program_fixture.h"
 
 #include "palette/root_view/palette_root_view.h"
+#include "platform/sim/windows/world_desktop.h"
+#include "platform/sim/windows/world_displays.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -59,14 +61,17 @@ protected:
         ASSERT_TRUE(runEventsUntil([&] { return !frames.isActive(); }));
     }
 
-    // Turns the event loop until the Dock snapshot queue has run what the main thread's jobs queued
-    // so far have asked of it: a read there that finds nothing changed posts nothing back.
-    bool untilTheDockSnapshotQueueHasRun() {
-        Executor& queue = *composed.latest().queues->dockSnapshotExecutor;
+    // Turns the event loop until `queue` has run what the main thread's jobs queued so far have
+    // asked of it: a look there that finds nothing changed posts nothing back.
+    bool untilTheQueueHasRun(Executor& queue) {
         const auto ran = std::make_shared<bool>(false);
         executor.post(
             [&queue, &main = executor, ran] { queue.post([&main, ran] { main.post([ran] { *ran = true; }); }); });
         return runEventsUntil([&] { return *ran; });
+    }
+
+    bool untilTheDockSnapshotQueueHasRun() {
+        return untilTheQueueHasRun(*composed.latest().queues->dockSnapshotExecutor);
     }
 
     // The same, once start-up's pages and any give-back after its paints are behind it.
@@ -80,9 +85,10 @@ protected:
     }
 };
 
-// What a burst of painting ran is given back at the wallpaper poll after it, and only then: an
-// idle minute gives nothing back and wakes nothing for it.
-TEST_F(ProgramAtRestTest, TheWallpaperPollAfterPalettesPaintedGivesTheirCodeBack) {
+// The wallpaper poll looks at its sources off the main thread: an idle minute reaches the main
+// thread not at all and gives nothing back, and a poll that finds them changed gives back what the
+// palettes painted before it.
+TEST_F(ProgramAtRestTest, AWallpaperPollThatFoundItsSourcesChangedGivesThePalettesCodeBack) {
     // The first-launch palette stands and paints; drawing its material samples the wallpaper,
     // which starts the poll.
     ASSERT_NE(startUntilThePaletteIsStill(), nullptr);
@@ -90,14 +96,20 @@ TEST_F(ProgramAtRestTest, TheWallpaperPollAfterPalettesPaintedGivesTheirCodeBack
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(program.codePageReleases(), 0u) << "not before the poll";
+    Executor& polls = *composed.latest().queues->wallpaperPollExecutor;
 
     clock.advance(std::chrono::seconds(60));
-    ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == 1; }));
-    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(untilTheQueueHasRun(polls));
     for (int turn = 0; turn < 20; ++turn) {
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(program.codePageReleases(), 1u) << "nothing painted in that minute";
+    EXPECT_EQ(program.codePageReleases(), 0u) << "nothing changed";
+
+    platform::sim::World& world = program.appHost()->world();
+    world.desktop().setPicture(world.displays().list().front().id, folder.path() / "other.png");
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(untilTheQueueHasRun(polls));
+    EXPECT_TRUE(runEventsUntil([&] { return program.codePageReleases() == 1; }));
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
@@ -255,6 +267,28 @@ TEST_F(ProgramAtRestTest, IconsRenderedForMagnificationGoOnceThePalettesHaveStoo
     EXPECT_TRUE(runEventsUntil([&] { return icons.cachedByteCount() <= shownBytes; }));
     // The code that ran meanwhile goes with them.
     EXPECT_EQ(program.codePageGiveBacks(), giveBacks + 1);
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// A burst that magnified nothing and leaves nothing kept for the next magnification sets no later
+// give-back for it: the palettes stand still with nothing to let go of, and the program is not
+// woken again.
+TEST_F(ProgramAtRestTest, ABurstThatMagnifiedNothingSetsNoLaterRelease) {
+    PaletteRootView* root = startUntilStartUpHasGivenBack();
+    ASSERT_NE(root, nullptr);
+    const std::uint64_t before = program.codePageReleases();
+    paintABurst(*root);
+    clock.advance(Program::kWorkAfterStill);
+    ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
+    EXPECT_FALSE(program.magnifiedRenderingsReleaseIsPending());
+    const std::uint64_t giveBacks = program.codePageGiveBacks();
+    clock.advance(Program::kMagnifiedRenderingsKeptFor);
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(program.codePageGiveBacks(), giveBacks);
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

@@ -100,6 +100,10 @@ struct AppQueues {
     SerialQueue handoffDiscoveryEvents;
     Executor* handoffDiscoveryEventsExecutor = &handoffDiscoveryEvents;
     Executor* wallpaperImageExecutor = &wallpaperImageWork;
+    // The wallpaper poll's look at its sources' stamp runs in the jobs of its ticks, on the thread
+    // that woke for them; tests may point it at a manual executor.
+    SerialQueue wallpaperPoll;
+    Executor* wallpaperPollExecutor = &wallpaperPoll;
     std::shared_ptr<SerialQueue> assetWork;
     // Every permission read and prompting request, one at a time; tests may point it at their
     // manual executor.

@@ -31,6 +31,7 @@ AppQueues::AppQueues()
       dockBundleAvailability("co.orvento.Zelmar.DockBundleAvailability", QualityOfService::utility),
       handoffDiscovery("co.orvento.ZelmarVek.HandoffApplicationDiscovery", QualityOfService::utility),
       handoffDiscoveryEvents("co.orvento.ZelmarVek.HandoffDiscoveryEvents", QualityOfService::utility),
+      wallpaperPoll("co.orvento.Zelmar.wallpaper-poll", QualityOfService::utility, DueTimerJobs::runWhereTheyFallDue),
       assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)),
       permissionStatus("co.orvento.Zelmar.permissions", QualityOfService::userInitiated),
       updateChecks("co.orvento.Zelmar.update-checks", QualityOfService::utility) {}
@@ -72,6 +73,7 @@ void AppQueues::stop() {
     folderContentsIcons.stop();
     desktopPictureCapture.stop();
     wallpaperImageWork.stop();
+    wallpaperPoll.stop();
     dockSnapshotSource.stop();
     dockBundleAvailability.stop();
     handoffDiscovery.stop();

@@ -195,7 +195,8 @@ AppController::AppController(Inputs& inputs, std::shared_ptr<AppComponents> comp
                   folders->invalidate();
               };
     appearanceRefresh_ = std::make_shared<AppearanceRefresh>(
-        host_, mainExecutor_, clock_, components_->mainThreadTicks, *components_->icons.wallpaperSampler,
+        host_, mainExecutor_, *components_->queues->wallpaperPollExecutor, clock_, components_->mainThreadTicks,
+        *components_->icons.wallpaperSampler,
         AppearanceRefresh::Actions{[this] { invalidateIconAppearance_(); },
                                    [this] {
                                        if (components_->paletteWindows.coordinator) {

@@ -10,9 +10,9 @@ constexpr Duration kWallpaperPollInterval = std::chrono::seconds(60);
 
 } // namespace
 
-AppearanceRefresh::AppearanceRefresh(const platform::Host& host, Executor& mainExecutor, Clock& clock, TickGrid& ticks,
-                                     WallpaperSampler& sampler, Actions actions)
-    : host_(host), mainExecutor_(mainExecutor), clock_(clock), ticks_(ticks), sampler_(sampler),
+AppearanceRefresh::AppearanceRefresh(const platform::Host& host, Executor& mainExecutor, Executor& ticks, Clock& clock,
+                                     TickGrid& grid, WallpaperSampler& sampler, Actions actions)
+    : host_(host), mainExecutor_(mainExecutor), ticks_(ticks), clock_(clock), grid_(grid), sampler_(sampler),
       actions_(std::move(actions)) {}
 
 AppearanceRefresh::~AppearanceRefresh() {
@@ -87,14 +87,34 @@ void AppearanceRefresh::startWallpaperPoll() {
     }
     // On the continuous clock: a wake from a machine sleep that outlasted the interval looks at
     // once, since the wallpaper may have changed meanwhile.
-    wallpaperPollTask_ =
-        spawn(mainExecutor_, repeatOnGrid(clock_, ticks_, kWallpaperPollInterval, [weak = weak_from_this()] {
-                  const std::shared_ptr<AppearanceRefresh> self = weak.lock();
-                  return self && self->pollWallpaper();
-              }));
+    wallpaperPollTask_ = spawn(ticks_, repeatOnGrid(clock_, grid_, kWallpaperPollInterval,
+                                                    wallpaperStampCheck(sampler_.stampReader(), sampler_.listedStamp(),
+                                                                        &mainExecutor_, weak_from_this())));
 }
 
-bool AppearanceRefresh::pollWallpaper() {
+std::function<bool()> AppearanceRefresh::wallpaperStampCheck(WallpaperSampler::SourcesStamp stamp,
+                                                             std::optional<WallpaperSourcesStamp> seen, Executor* main,
+                                                             std::weak_ptr<AppearanceRefresh> weak) {
+    // Only the stamp is read here: the sampler and this part stay on the main thread.
+    return [stamp = std::move(stamp), seen, main, weak = std::move(weak)]() mutable {
+        const std::optional<WallpaperSourcesStamp> now = stamp ? stamp() : std::nullopt;
+        if (now && now == seen) {
+            return true;
+        }
+        seen = now;
+        main->post([weak] {
+            if (const std::shared_ptr<AppearanceRefresh> self = weak.lock()) {
+                self->pollWallpaper();
+            }
+        });
+        return true;
+    };
+}
+
+void AppearanceRefresh::pollWallpaper() {
+    if (stopped_) {
+        return;
+    }
     if (sampler_.refreshSources()) {
         actions_.refreshLayout();
     }
@@ -102,7 +122,10 @@ bool AppearanceRefresh::pollWallpaper() {
         actions_.wallpaperPolled();
     }
     // Started again by the sampler's next capture.
-    return sampler_.holdsSamples();
+    if (!sampler_.holdsSamples() && wallpaperPollTask_) {
+        wallpaperPollTask_->cancel();
+        wallpaperPollTask_.reset();
+    }
 }
 
 } // namespace zelmar::app

@@ -5,12 +5,14 @@
 //
 // - A theme change schedules one refresh on the main executor; a newer change replaces a pending one.
 //   The refresh invalidates the icon appearance and then refreshes the layout.
-// - The wallpaper poll looks every 60 s on the continuous clock, on the main thread's tick grid so
-//   that it wakes the thread with the Dock mirror's reconciliations; when the sampler's sources changed it
-//   refreshes the layout, and then tells `wallpaperPolled`. It ends when the sampler holds nothing and starts again on
-//   its next capture.
+// - The wallpaper poll looks every 60 s on the continuous clock, on the tick grid the Dock mirror's
+//   reconciliations keep to, in the jobs of its ticks on `ticks` (the clock's waiting thread, which
+//   wakes for both at once): it reads the sources' stamp there and reaches the main thread only when
+//   the stamp changed since the last look or cannot tell. There the sampler's sources are read again;
+//   when they changed the layout is refreshed; then `wallpaperPolled` is told. The poll ends when the
+//   sampler holds nothing then, and starts again on its next capture.
 // - After `stop` nothing starts again. Tasks hold this part weakly: it is owned through a shared_ptr.
-// Main thread only.
+// Main thread only; the poll's look at the stamp runs on `ticks`.
 
 #include "foundation/async/clocks/tick_grid.h"
 #include "foundation/async/spawn.h"
@@ -33,7 +35,7 @@ public:
         std::function<void()> wallpaperPolled;
     };
 
-    AppearanceRefresh(const platform::Host& host, Executor& mainExecutor, Clock& clock, TickGrid& ticks,
+    AppearanceRefresh(const platform::Host& host, Executor& mainExecutor, Executor& ticks, Clock& clock, TickGrid& grid,
                       WallpaperSampler& sampler, Actions actions);
     ~AppearanceRefresh();
     AppearanceRefresh(const AppearanceRefresh&) = delete;
@@ -47,13 +49,19 @@ private:
     void startThemeChangeObserver();
     void stopThemeChangeObserver();
     void startWallpaperPoll();
-    // One look; false when the poll ends.
-    bool pollWallpaper();
+    // The look at the stamp, on the ticks' executor: it posts the main thread's look when the stamp
+    // changed since `seen` or cannot tell, and nothing otherwise.
+    static std::function<bool()> wallpaperStampCheck(WallpaperSampler::SourcesStamp stamp,
+                                                     std::optional<WallpaperSourcesStamp> seen, Executor* main,
+                                                     std::weak_ptr<AppearanceRefresh> weak);
+    // The main thread's look; the poll ends when the sampler holds nothing.
+    void pollWallpaper();
 
     const platform::Host& host_;
     Executor& mainExecutor_;
+    Executor& ticks_;
     Clock& clock_;
-    TickGrid& ticks_;
+    TickGrid& grid_;
     WallpaperSampler& sampler_;
     Actions actions_;
     bool stopped_ = false;

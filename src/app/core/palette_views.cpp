@@ -65,8 +65,8 @@ std::shared_ptr<PaletteDropState> PaletteViews::dropState(const PaletteInstanceI
     return state;
 }
 
-void PaletteViews::releaseImagesNotShown(const std::vector<double>& magnifiedIconSizes) {
-    icons_.releaseRenderingsNotShown(magnifiedIconSizes);
+bool PaletteViews::releaseImagesNotShown(const std::vector<double>& magnifiedIconSizes) {
+    return icons_.releaseRenderingsNotShown(magnifiedIconSizes);
 }
 
 std::shared_ptr<PaletteDropDestination>

@@ -70,7 +70,8 @@ public:
     // those at `magnifiedIconSizes` (what the next magnification draws). The material treatments
     // of the wide strip a magnified palette reads stay: treating it again made the next first
     // hover's turn three times as long.
-    void releaseImagesNotShown(const std::vector<double>& magnifiedIconSizes);
+    // True when it kept a rendering at those sizes that no cell shows.
+    bool releaseImagesNotShown(const std::vector<double>& magnifiedIconSizes);
     // Root views for palette windows.
     views::QtPaletteWindowSurfaces::ContentFactory contentFactory();
 

@@ -346,7 +346,7 @@ double ItemIconCache::renderedSide(double renderingSize) {
     return iconSide(renderingSize);
 }
 
-void ItemIconCache::releaseRenderingsNotShown(const std::vector<double>& keptRenderingSizes) {
+bool ItemIconCache::releaseRenderingsNotShown(const std::vector<double>& keptRenderingSizes) {
     IconCacheState& state = *state_;
     std::unordered_set<const void*> shown;
     for (const auto& [identity, record] : state.presentationRecords) {
@@ -362,13 +362,22 @@ void ItemIconCache::releaseRenderingsNotShown(const std::vector<double>& keptRen
     // Of the sizes kept, only what a lookup can still find: a rendering made before its source's
     // token was removed (a folder's placeholder, its artwork at a smaller size) waits for the count
     // limit otherwise, and nothing would ever draw it.
+    bool keptForSize = false;
     const auto isShown = [&](const std::string& key, const std::optional<Image>& image) {
-        return image && (shown.contains(image->identity()) ||
-                         (std::find(keptSides.begin(), keptSides.end(), image->size().width) != keptSides.end() &&
-                          isReachableRenderedKey(state, key)));
+        if (!image) {
+            return false;
+        }
+        if (shown.contains(image->identity())) {
+            return true;
+        }
+        const bool kept = std::find(keptSides.begin(), keptSides.end(), image->size().width) != keptSides.end() &&
+                          isReachableRenderedKey(state, key);
+        keptForSize = keptForSize || kept;
+        return kept;
     };
     state.renderedCache().keepObjects(isShown);
     state.completedApplicationIcons().keepObjects(isShown);
+    return keptForSize;
 }
 
 void ItemIconCache::setChooseLargestAppIconImage(bool choose) {

@@ -89,8 +89,9 @@ public:
     void invalidateAllIcons();
     // Lets go of the rendered images no cell shows now, but those of the sizes given that a lookup
     // can still find: once the palettes are still, what they were drawn at in other windows and
-    // sizes goes, and what the next magnification draws (its sizes given) stays.
-    void releaseRenderingsNotShown(const std::vector<double>& keptRenderingSizes = {});
+    // sizes goes, and what the next magnification draws (its sizes given) stays. True when it kept
+    // such a rendering that no cell shows.
+    bool releaseRenderingsNotShown(const std::vector<double>& keptRenderingSizes = {});
     // The side, in points, of the images rendered for icons of `renderingSize`.
     static double renderedSide(double renderingSize);
     void itemIconSourcesChanged(const std::set<std::string>& paths);

@@ -502,6 +502,9 @@ void PaletteRootView::paint(QPainter& painter) {
     // behind it is needed only when it is drawn again: at rest both are let go, to be made again
     // (what lies behind the plate alone) when the palette next paints.
     const bool atRest = !isAnimating() && progress_.value() == 0;
+    if (progress_.value() > 0) {
+        ++magnifiedPaints_;
+    }
     background_.setAtRest(atRest);
     background_.paint(painter, prepared.plate, prepared.backgroundInScreen, backgroundInputs, material,
                       services_.items.wallpaper);

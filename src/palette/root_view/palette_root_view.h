@@ -100,12 +100,16 @@ public:
     const PaletteBackgroundView& background() const { return background_; }
     const PaletteAnimationValues& targetValues() const { return values_.target(); }
     double magnificationProgress() const { return progress_.value(); }
+    // The frames painted while the palette was magnified, however little.
+    std::uint64_t magnifiedPaintCount() const { return magnifiedPaints_; }
     // The size icons are rendered at while the palette is magnified.
     double magnifiedIconRenderingSize() const;
     // Once the palettes are still: lets go of the icon images made for what the cells no longer
-    // show, but (`keepingMagnified`) those the next magnification draws.
-    void releaseImagesNotShown(bool keepingMagnified = true) {
-        strip_->releaseArtworkNotShown(keepingMagnified ? std::optional(magnifiedIconRenderingSize()) : std::nullopt);
+    // show, but (`keepingMagnified`) those the next magnification draws; true when it kept one of
+    // those that no cell shows.
+    bool releaseImagesNotShown(bool keepingMagnified = true) {
+        return strip_->releaseArtworkNotShown(keepingMagnified ? std::optional(magnifiedIconRenderingSize())
+                                                               : std::nullopt);
     }
     bool isAnimating() const { return values_.isAnimating() || progress_.isAnimating(); }
     // Where a displayed cell was drawn last, on screen (AppKit space); none before a frame on screen.
@@ -233,6 +237,7 @@ private:
     std::array<PreparedFrame, 3> frames_;
     PreparedFrame* prepared_ = nullptr;
     PreparedFrame* painted_ = nullptr;
+    std::uint64_t magnifiedPaints_ = 0;
     QPointF lastStripOrigin_;
     // The reports of the frame drawn last, with the click targets in its margins.
     PaletteFrameReports reports_;

@@ -30,8 +30,10 @@
 //   image is stored or dropped. A sample carries the luminance memo of its image, so that what lies
 //   behind the same rectangle is averaged once per image (backdrop_luminance.h).
 // - `refreshSources` is polled by its owner; `holdsSamples` and the first-sample handler let the
-//   owner poll only while there is something to refresh, so an idle program is never woken.
-// Main thread only; destroying the sampler cancels its requests.
+//   owner poll only while there is something to refresh, so an idle program is never woken. The
+//   owner may look at the stamp off the main thread (`stampReader`, with the stamp the sources were
+//   last listed at) and call the poll only when it changed.
+// Main thread only, but the stamp reader; destroying the sampler cancels its requests.
 
 #include "palette/wallpaper/desktop_picture/desktop_picture_environment.h"
 #include "palette/wallpaper/wallpaper_capture_source.h"
@@ -103,6 +105,13 @@ public:
     static Capture captureWallpaper(std::shared_ptr<const DesktopPictureEnvironment> environment);
 
     bool refreshSources();
+    // What tells the sources' stamp; empty without one. Callable from any thread, as the screens'
+    // and the workspace's revisions are.
+    const SourcesStamp& stampReader() const { return services_.sourcesStamp; }
+    // The stamp the sources were last listed at; none before a listing with one.
+    std::optional<WallpaperSourcesStamp> listedStamp() const {
+        return keptSources_ ? std::optional(keptSources_->stamp) : std::nullopt;
+    }
     Task<std::optional<double>> luminance(Rect behind, DisplaySnapshot on);
     Task<std::optional<WallpaperSamplingImage>> samplingImage(WallpaperCaptureSource source);
 

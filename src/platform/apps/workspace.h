@@ -21,7 +21,8 @@
 // - `desktopImageURL` is the picture file the system shows on a display's desktop; nothing for an
 //   unknown display or one without a picture. Main thread only. Nothing announces a change: callers
 //   read it again when they look, or compare `desktopImageRevision`, a number that changes whenever
-//   any display's answer may have changed (nothing when the workspace cannot tell: read again).
+//   any display's answer may have changed (nothing when the workspace cannot tell: read again),
+//   readable from any thread.
 //   `prepareDesktopImages` tells the workspace that the pictures will be asked for soon: what their
 //   first answer would wait for is made ahead on `work`, where anything needs making. Main thread
 //   only.

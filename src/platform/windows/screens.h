@@ -13,6 +13,7 @@
 //   in bursts, during which the list may be incomplete or empty and identities may still settle.
 // - `revision` changes as soon as a display may have come, gone or changed its identity, frame or
 //   scale (before the notice); nothing when the facility cannot tell (callers read the list again).
+//   It may be read from any thread.
 
 #include "platform/identifiers.h"
 

@@ -8,6 +8,7 @@
 #include "platform/sim/system/preferences/world_prefs.h"
 #include "platform/sim/windows/world_desktop.h"
 
+#include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/spawn.h"
 
 #include <fstream>
@@ -384,13 +385,13 @@ TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSour
     const PaletteWindowCoordinator& coordinator = *components().paletteWindows.coordinator;
     ASSERT_TRUE(components().icons.wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value());
     const std::uint64_t refreshes = coordinator.layoutPassCount();
-    // The one job of an idle program: the program gives memory back after it.
+    // The program gives memory back after a look that reached the main thread.
     int polls = 0;
     const Connection polled = components().wallpaperPolled.connect([&] { ++polls; });
     clock.advance(std::chrono::seconds(60) - DisplayChangeWatcher::kConfirmationInterval);
     executor.runUntilIdle();
     EXPECT_EQ(coordinator.layoutPassCount(), refreshes) << "nothing changed";
-    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(polls, 0) << "nor did the main thread hear of it";
 
     // The wallpaper is drawn in the appearance's colours.
     world->appearance().setDark(true);
@@ -402,7 +403,57 @@ TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSour
     clock.advance(std::chrono::seconds(1));
     executor.runUntilIdle();
     EXPECT_EQ(coordinator.layoutPassCount(), afterAppearance + 1);
-    EXPECT_EQ(polls, 2) << "after the refresh the change asked for";
+    EXPECT_EQ(polls, 1) << "after the refresh the change asked for";
+}
+
+// The wallpaper poll's ticks run on an executor of their own, which outlives the poll.
+class AppControllerWallpaperPollTest : public AppControllerTest {
+protected:
+    void SetUp() override {
+        AppControllerTest::SetUp();
+        queues->wallpaperPollExecutor = &ticks;
+    }
+    void TearDown() override {
+        AppControllerTest::TearDown();
+        ticks.runUntilIdle();
+    }
+
+    ManualExecutor ticks;
+};
+
+// The poll's look at its sources runs in the job of its tick, on the thread that woke for it: a
+// minute in which nothing changed leaves the main thread nothing to do; a changed source reaches it.
+TEST_F(AppControllerWallpaperPollTest, TheWallpaperPollLooksAtItsSourcesOnItsTicksThreadAndTellsMainOnlyOfAChange) {
+    launch();
+    components().icons.wallpaperSampler->sample(Rect(0, 0, 100, 50));
+    clock.advance(DisplayChangeWatcher::kConfirmationInterval, executor);
+    ASSERT_TRUE(components().icons.wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value());
+    const PaletteWindowCoordinator& coordinator = *components().paletteWindows.coordinator;
+    int polls = 0;
+    const Connection polled = components().wallpaperPolled.connect([&] { ++polls; });
+    const auto aMinuteOn = [&](Duration by) {
+        clock.advance(by);
+        executor.runUntilIdle();
+        EXPECT_EQ(ticks.pendingCount(), 1u) << "the tick's job is the poll's own";
+        ticks.runUntilIdle();
+    };
+
+    aMinuteOn(std::chrono::seconds(60) - DisplayChangeWatcher::kConfirmationInterval);
+    EXPECT_TRUE(executor.isIdle()) << "nothing changed: nothing posted to the main thread";
+    EXPECT_EQ(polls, 0);
+
+    world->desktop().setPicture(settleOnTheWorldsDisplays().snapshot.directDisplayID, root.path() / "other.png");
+    executor.runUntilIdle();
+    const std::uint64_t refreshes = coordinator.layoutPassCount();
+    aMinuteOn(std::chrono::seconds(60));
+    EXPECT_FALSE(executor.isIdle()) << "the changed picture reaches the main thread";
+    executor.runUntilIdle();
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(coordinator.layoutPassCount(), refreshes + 1);
+
+    aMinuteOn(std::chrono::seconds(60));
+    EXPECT_TRUE(executor.isIdle()) << "seen once";
+    EXPECT_EQ(polls, 1);
 }
 
 TEST_F(AppControllerTest, AWakeFromAMachineSleepThatOutlastedTheMinuteLetsTheWallpaperPollLookAtOnce) {

@@ -352,6 +352,27 @@ TEST_F(PaletteRootViewTest, IdlePalettesLeaveNothingToWakeTheMainThread) {
     EXPECT_TRUE(main_.isIdle());
 }
 
+// The frames painted while the palette magnifies, however little, are counted apart from those at
+// rest: the program lets go of what magnification made only after some.
+TEST_F(PaletteRootViewTest, FramesPaintedWhileThePaletteMagnifiesAreCounted) {
+    auto view = mailAndNotes();
+    PaletteConfiguration configuration = model_->configuration();
+    configuration.appearance.magnificationEnabled = true;
+    model_->setConfiguration(configuration);
+    render(*view);
+    EXPECT_EQ(view->magnifiedPaintCount(), 0u) << "drawn at rest";
+    presentation_->setMagnificationPoint(Point{400, 60});
+    advance(0.1);
+    render(*view);
+    ASSERT_GT(view->magnificationProgress(), 0);
+    EXPECT_EQ(view->magnifiedPaintCount(), 1u);
+    presentation_->setMagnificationPoint(std::nullopt);
+    advance(0.5);
+    render(*view);
+    ASSERT_EQ(view->magnificationProgress(), 0);
+    EXPECT_EQ(view->magnifiedPaintCount(), 1u) << "at rest again";
+}
+
 // What the plate keeps to draw a magnified palette is as large as that palette; at rest the
 // palette keeps none of it.
 TEST_F(PaletteRootViewTest, APlatesMagnifiedImagesAreKeptOnlyWhileThePaletteMagnifies) {

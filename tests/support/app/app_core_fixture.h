@@ -138,6 +138,7 @@ protected:
         auto queues = std::make_shared<AppQueues>();
         queues->desktopPictureExecutor = &manual;
         queues->wallpaperImageExecutor = &manual;
+        queues->wallpaperPollExecutor = &manual;
         queues->dockSnapshotExecutor = &manual;
         queues->dockBundleAvailabilityExecutor = &manual;
         queues->handoffDiscoveryExecutor = &manual;

@@ -185,10 +185,17 @@ void IconArtwork::retainOnly() {
     }
 }
 
-void IconArtwork::keepOnly(const std::unordered_set<const void*>& images, std::optional<double> side) {
+bool IconArtwork::keepOnly(const std::unordered_set<const void*>& images, std::optional<double> side) {
+    bool keptForSide = false;
     std::erase_if(entries_, [&](const auto& entry) {
-        return !images.contains(entry.first) && (!side || entry.second.rendering->image.size().width != *side);
+        if (images.contains(entry.first)) {
+            return false;
+        }
+        const bool ofSide = side && entry.second.rendering->image.size().width == *side;
+        keptForSide = keptForSide || ofSide;
+        return !ofSide;
     });
+    return keptForSide;
 }
 
 RunningApplicationIndicatorGeometry PaletteItemIconView::indicatorGeometry() const {

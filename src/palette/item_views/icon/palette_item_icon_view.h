@@ -112,8 +112,9 @@ public:
     const std::vector<QImage>& representations(const Image& image, bool darkened, std::optional<int> pixels = {});
     // Forgets every image not drawn since the last call.
     void retainOnly();
-    // Forgets every image but `images` (by identity) and those `side` points across, if given.
-    void keepOnly(const std::unordered_set<const void*>& images, std::optional<double> side);
+    // Forgets every image but `images` (by identity) and those `side` points across, if given; true
+    // when it kept one only for being that size.
+    bool keepOnly(const std::unordered_set<const void*>& images, std::optional<double> side);
     std::size_t count() const { return entries_.size(); }
 
 private:

@@ -155,10 +155,10 @@ void PaletteItemStripView::present(const PaletteItemStripFrame& frame) {
     }
 }
 
-void PaletteItemStripView::releaseArtworkNotShown(std::optional<double> keptRenderingSize) {
-    artwork_.keepOnly(resolvedIcons_.shownImages(), keptRenderingSize
-                                                        ? std::optional(ItemIconCache::renderedSide(*keptRenderingSize))
-                                                        : std::nullopt);
+bool PaletteItemStripView::releaseArtworkNotShown(std::optional<double> keptRenderingSize) {
+    return artwork_.keepOnly(resolvedIcons_.shownImages(),
+                             keptRenderingSize ? std::optional(ItemIconCache::renderedSide(*keptRenderingSize))
+                                               : std::nullopt);
 }
 
 double PaletteItemStripView::iconPreparationSize() const {

@@ -62,8 +62,9 @@ public:
     // Once the strip is at rest: what measured names moving over the wallpaper goes.
     void releaseNameRowSums() { names_.releaseRowSums(); }
     // Once the palettes are still: the icon images made for what the cells no longer show go, but
-    // those rendered at `keptRenderingSize` (the next magnification's), if one is given.
-    void releaseArtworkNotShown(std::optional<double> keptRenderingSize);
+    // those rendered at `keptRenderingSize` (the next magnification's), if one is given; true when
+    // it kept such an image that no cell shows.
+    bool releaseArtworkNotShown(std::optional<double> keptRenderingSize);
     // The bounding rectangle of where the frame presented last draws differently from the one
     // painted last (empty: nowhere), in the coordinates of a painter whose origin is `stripOrigin`
     // away from the strip's; none when it all may (another state, size, rendering, environment or

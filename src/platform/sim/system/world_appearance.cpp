@@ -13,6 +13,7 @@ template <typename T> void WorldAppearance::change(T& field, T value, const Sign
 }
 
 void WorldAppearance::setDark(bool dark) {
+    dark_.store(dark, std::memory_order_release);
     change(state_.dark, dark, appearanceChanged_);
 }
 

@@ -2,13 +2,15 @@
 
 // WorldAppearance: the simulated Mac's appearance settings: light or dark, the accent colour and
 // the display options. Each setter changes the state at once and posts the matching event, only
-// when the value changed.
+// when the value changed. Control calls are for the main thread; `isDark` may be read from any
+// thread (the desktop picture's revision depends on it).
 
 #include "platform/sim/scenario.h"
 #include "platform/system/system_appearance.h"
 
 #include "foundation/observation/signal.h"
 
+#include <atomic>
 #include <optional>
 
 namespace zelmar::platform::sim {
@@ -17,9 +19,10 @@ class World;
 
 class WorldAppearance {
 public:
-    WorldAppearance(World& world, const ScenarioAppearance& initial) : world_(world), state_(initial) {}
+    WorldAppearance(World& world, const ScenarioAppearance& initial)
+        : world_(world), state_(initial), dark_(initial.dark) {}
 
-    bool isDark() const { return state_.dark; }
+    bool isDark() const { return dark_.load(std::memory_order_acquire); }
     AccentColor accentColor() const { return state_.accentColor; }
     bool reduceTransparency() const { return state_.reduceTransparency; }
     bool reduceMotion() const { return state_.reduceMotion; }
@@ -45,6 +48,7 @@ private:
 
     World& world_;
     ScenarioAppearance state_;
+    std::atomic<bool> dark_;
     Signal<> appearanceChanged_;
     Signal<> systemColorsChanged_;
     Signal<> displayOptionsChanged_;

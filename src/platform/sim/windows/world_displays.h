@@ -12,7 +12,7 @@
 //   intermediate, possibly empty, lists.
 // - `changed` is emitted (posted) after each change; the Dock's moves emit it too, since they change
 //   the visible frames. `revision` counts the changes as they are made, so that a reader can tell
-//   before the notice arrives.
+//   before the notice arrives; it may be read from any thread.
 
 #include "platform/identifiers.h"
 #include "platform/sim/scenario.h"
@@ -22,6 +22,7 @@
 #include "foundation/geometry.h"
 #include "foundation/observation/signal.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -68,7 +69,7 @@ public:
     Signal<>& changed() { return changed_; }
     // Posts a change notice without changing the list (the Dock moved).
     void noteChange();
-    std::uint64_t revision() const { return revision_; }
+    std::uint64_t revision() const { return revision_.load(std::memory_order_acquire); }
 
 private:
     SimDisplay* findMutable(DisplayID id);
@@ -78,7 +79,7 @@ private:
     World& world_;
     std::vector<SimDisplay> displays_;
     std::vector<Timer> burstTimers_;
-    std::uint64_t revision_ = 0;
+    std::atomic<std::uint64_t> revision_{0};
     Signal<> changed_;
 };
 
