@@ -108,15 +108,17 @@ void AppController::connectRequests() {
             controller->screensDidSettle(result);
         }
     });
-    requests_ += c.central.model->itemCustomizationRequested().connect(
-        [weak](const PaletteInstanceID& instance, const PaletteItemCustomizationRequest& request) {
-            if (const std::shared_ptr<AppController> controller = weak.lock()) {
-                controller->presentItemCustomization(instance, request);
-            }
-        });
-    requests_ += c.central.model->squircleJailbreakRequested().connect(
-        [weak](const PaletteInstanceID& instance, const PaletteItemCustomizationRequest& request,
-               const SquircleJailbreakCandidate& candidate) {
+    // Without a central model nothing asks for a customization.
+    if (ZelmarModel* model = c.central.zelmarModel.get()) {
+        requests_ += model->itemCustomizationRequested().connect(
+            [weak](const PaletteInstanceID& instance, const PaletteItemCustomizationRequest& request) {
+                if (const std::shared_ptr<AppController> controller = weak.lock()) {
+                    controller->presentItemCustomization(instance, request);
+                }
+            });
+        requests_ += model->squircleJailbreakRequested().connect([weak](const PaletteInstanceID& instance,
+                                                                        const PaletteItemCustomizationRequest& request,
+                                                                        const SquircleJailbreakCandidate& candidate) {
             const std::shared_ptr<AppController> controller = weak.lock();
             if (!controller) {
                 return;
@@ -127,6 +129,7 @@ void AppController::connectRequests() {
                   performSquircleJailbreak(controller->itemCustomizationServices(), candidate, request, instance,
                                            std::move(recorded)));
         });
+    }
 }
 
 void AppController::screensDidSettle(const DisplaySettleResult& result) {
@@ -363,14 +366,17 @@ void AppController::armPaletteAccessibilityObservation() {
 
 void AppController::installIconSourceObservers() {
     AppComponents& c = *components_;
-    startObservers_ += c.central.model->itemIconSourcesChanged().connect(
-        [cache = c.icons.iconCache.get()](const std::set<std::string>& paths) {
-            cache->itemIconSourcesChanged(paths);
-        });
-    startObservers_ += c.central.model->applicationIconSourcesChanged().connect(
-        [cache = c.icons.iconCache.get()](const std::set<std::string>& identifiers) {
-            cache->applicationIconSourcesChanged(identifiers);
-        });
+    // Without a central model no icon source is reported changed.
+    if (ZelmarModel* model = c.central.zelmarModel.get()) {
+        startObservers_ += model->itemIconSourcesChanged().connect(
+            [cache = c.icons.iconCache.get()](const std::set<std::string>& paths) {
+                cache->itemIconSourcesChanged(paths);
+            });
+        startObservers_ += model->applicationIconSourcesChanged().connect(
+            [cache = c.icons.iconCache.get()](const std::set<std::string>& identifiers) {
+                cache->applicationIconSourcesChanged(identifiers);
+            });
+    }
     volumeObservers_ +=
         host_.volumes->notices().connect([weak = weak_from_this()](const platform::VolumeNotice& notice) {
             const std::shared_ptr<AppController> controller = weak.lock();

@@ -69,23 +69,6 @@ bool CentralModelLink::beginFirstLaunchExperience(const std::vector<platform::Di
     return candidate && central_->beginFirstLaunchExperience(candidate->id);
 }
 
-void CentralModelLink::connectModelSignals() {
-    modelSignals_ += central_->appActivationHandled().connect([this] { appActivationHandled_.emit(); });
-    modelSignals_ += central_->itemCustomizationRequested().connect(
-        [this](const PaletteInstanceID& instance, const PaletteItemCustomizationRequest& request) {
-            itemCustomizationRequested_.emit(instance, request);
-        });
-    modelSignals_ += central_->squircleJailbreakRequested().connect(
-        [this](const PaletteInstanceID& instance, const PaletteItemCustomizationRequest& request,
-               const SquircleJailbreakCandidate& candidate) {
-            squircleJailbreakRequested_.emit(instance, request, candidate);
-        });
-    modelSignals_ += central_->itemIconSourcesChanged().connect(
-        [this](const std::set<std::string>& paths) { itemIconSourcesChanged_.emit(paths); });
-    modelSignals_ += central_->applicationIconSourcesChanged().connect(
-        [this](const std::set<std::string>& identifiers) { applicationIconSourcesChanged_.emit(identifiers); });
-}
-
 bool CentralModelLink::targetsAttachedDisplay(const std::set<Uuid>& targets) const {
     for (const DisplayDirectory::AttachedDisplay& display : directory_.attachedDisplays()) {
         if (targets.contains(display.id())) {

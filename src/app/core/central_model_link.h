@@ -1,11 +1,10 @@
 #pragma once
 
-// CentralModelLink: what the application controller hears from and asks of the central model: the
-// model's requests and icon-source changes, and the few operations the controller's start, stop and
-// callbacks use.
-// - With a central model (`ZelmarModel`), palette instances are its attached palette models, the
-//   model's requests are emitted as the link's Signals, and application delivery and the first launch
-//   go to it. The model must be released before the link.
+// CentralModelLink: what the application controller asks of the central model: the few operations
+// its start, stop and requests use, answered whether or not there is a model. What the model
+// requests and reports, its consumers hear from the model's own Signals.
+// - With a central model (`ZelmarModel`), palette instances are its attached palette models, and
+//   application delivery and the first launch go to it. The model must be released before the link.
 // - Without one, it answers from the store and the display directory: one palette instance per
 //   stored palette on each attached display it targets (every attached display when it targets none
 //   that is attached).
@@ -24,10 +23,8 @@
 #include "model/placement/palette_instance_id.h"
 
 #include "foundation/async/spawn.h"
-#include "foundation/observation/signal.h"
 #include "foundation/url.h"
 
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -48,28 +45,11 @@ public:
     CentralModelLink(ZelmarStore& store, DisplayDirectory& directory, ZelmarVekDockBadgeMonitor& badges,
                      PalettePresentation& presentation, Executor& mainExecutor, ZelmarModel* central = nullptr)
         : store_(store), directory_(directory), badges_(badges), presentation_(presentation),
-          mainExecutor_(mainExecutor), central_(central) {
-        if (central_) {
-            connectModelSignals();
-        }
-    }
+          mainExecutor_(mainExecutor), central_(central) {}
     CentralModelLink(const CentralModelLink&) = delete;
     CentralModelLink& operator=(const CentralModelLink&) = delete;
     // The model is being released; from now on the link answers on its own.
     void detachModel() { central_ = nullptr; }
-
-    // The model's requests, emitted as it makes them.
-    Signal<const PaletteInstanceID&, const PaletteItemCustomizationRequest&>& itemCustomizationRequested() {
-        return itemCustomizationRequested_;
-    }
-    Signal<const PaletteInstanceID&, const PaletteItemCustomizationRequest&, const SquircleJailbreakCandidate&>&
-    squircleJailbreakRequested() {
-        return squircleJailbreakRequested_;
-    }
-    Signal<>& appActivationHandled() { return appActivationHandled_; }
-    // The paths and the application bundle identifiers whose icon sources changed.
-    Signal<const std::set<std::string>&>& itemIconSourcesChanged() { return itemIconSourcesChanged_; }
-    Signal<const std::set<std::string>&>& applicationIconSourcesChanged() { return applicationIconSourcesChanged_; }
 
     std::vector<PaletteInstance> paletteInstances() const;
     const PalettePresentation& palettePresentation() const { return presentation_; }
@@ -91,9 +71,6 @@ public:
     bool beginFirstLaunchExperience(const std::vector<platform::DisplayID>& preferredDisplayNumbers);
 
 private:
-    // The model's requests and icon-source changes reach the link's Signals.
-    void connectModelSignals();
-
     bool targetsAttachedDisplay(const std::set<Uuid>& targets) const;
 
     ZelmarStore& store_;
@@ -102,14 +79,6 @@ private:
     PalettePresentation& presentation_;
     Executor& mainExecutor_;
     ZelmarModel* central_;
-    Signal<const PaletteInstanceID&, const PaletteItemCustomizationRequest&> itemCustomizationRequested_;
-    Signal<const PaletteInstanceID&, const PaletteItemCustomizationRequest&, const SquircleJailbreakCandidate&>
-        squircleJailbreakRequested_;
-    Signal<> appActivationHandled_;
-    Signal<const std::set<std::string>&> itemIconSourcesChanged_;
-    Signal<const std::set<std::string>&> applicationIconSourcesChanged_;
-    // What connectModelSignals connected; dropped first when the link goes.
-    ScopedConnections modelSignals_;
 };
 
 } // namespace zelmar::app

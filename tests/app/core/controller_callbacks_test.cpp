@@ -102,14 +102,16 @@ const std::vector<Binding> kBindings = {
      }},
     {"customization popover",
      [](AppController&, AppComponents& c) {
-         return c.central.model->itemCustomizationRequested().connectionCount() == 1;
+         return c.central.zelmarModel->itemCustomizationRequested().connectionCount() == 1;
      }},
     {"own icon request",
      [](AppController&, AppComponents& c) {
-         return c.central.model->squircleJailbreakRequested().connectionCount() == 1;
+         return c.central.zelmarModel->squircleJailbreakRequested().connectionCount() == 1;
      }},
     {"activation handled",
-     [](AppController&, AppComponents& c) { return c.central.model->appActivationHandled().connectionCount() == 1; }},
+     [](AppController&, AppComponents& c) {
+         return c.central.zelmarModel->appActivationHandled().connectionCount() == 1;
+     }},
     {"model requests and icon sources",
      [](AppController&, AppComponents& c) {
          ZelmarModel& model = *c.central.zelmarModel;
@@ -296,7 +298,7 @@ TEST_F(ControllerCallbacksTest, APopoverForAPaletteWithoutAWindowIsLogged) {
     PaletteItemCustomizationRequest request;
     request.itemID = PalettePresentationItemID::paletteItem(Uuid::random());
     request.itemName = "Item";
-    components().central.model->itemCustomizationRequested().emit(instance, request);
+    components().central.zelmarModel->itemCustomizationRequested().emit(instance, request);
     EXPECT_EQ(log.messages("windows"),
               std::vector<std::string>{"Could not show an item-customization popover for missing palette window "
                                        "PaletteInstanceID(paletteID: " +

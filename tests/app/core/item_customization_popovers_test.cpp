@@ -139,7 +139,7 @@ TEST_F(ItemCustomizationPopoversTest, ADividerHasNoTargetAndDismissingEndsThePre
     ASSERT_TRUE(palette);
     components().central.zelmarModel->beginEditingPalette(*palette);
     executor.runUntilIdle();
-    components().central.model->itemCustomizationRequested().emit(instance(), requestFor(report));
+    components().central.zelmarModel->itemCustomizationRequested().emit(instance(), requestFor(report));
     ASSERT_TRUE(window->itemCustomizationPresentation()) << "the palette's window shows the popover";
     const std::shared_ptr<ItemCustomizationPopoverSession> session = window->itemCustomizationPresentation()->session;
     window->dismissItemCustomization();
@@ -157,7 +157,7 @@ TEST_F(ItemCustomizationPopoversTest, TheOwnIconRequestIsCancelledForAnItemWithA
     {
         // The alert waits for the menu the user is in to close.
         const platform::EventLoop::TrackingScope menu = host.eventLoop->enterEventTracking();
-        components().central.model->squircleJailbreakRequested().emit(instance(), request, candidate);
+        components().central.zelmarModel->squircleJailbreakRequested().emit(instance(), request, candidate);
         runUntil([&] { return test_support::logContains(log, "Raduzaro Vuruduzar failed for " + bundle.string()); });
         executor.runUntilIdle();
         EXPECT_EQ(world->calls().count("Alerts.runModal"), 0U);
@@ -179,7 +179,7 @@ TEST_F(ItemCustomizationPopoversTest, TheOwnIconRequestIsCancelledForAnItemWithA
     controller().store().setItemCustomizations({iconed});
     executor.runUntilIdle();
     log.clear();
-    components().central.model->squircleJailbreakRequested().emit(instance(), request, candidate);
+    components().central.zelmarModel->squircleJailbreakRequested().emit(instance(), request, candidate);
     executor.runUntilIdle();
     EXPECT_TRUE(test_support::logContains(log, "Cancelled Raduzaro Vuruduzar for " + bundle.string() +
                                                    " after the item or its customization changed"));

@@ -102,7 +102,7 @@ CentralModelSubgraph::compose(const CompositionRuntime& runtime, AppQueues& queu
     graph.model =
         std::make_unique<CentralModelLink>(*store.store, *store.displayDirectory, *dockObservation.dockBadgeMonitor,
                                            *graph.palettePresentation, main, graph.zelmarModel.get());
-    graph.appActivationNotices = graph.model->appActivationHandled().connect(
+    graph.appActivationNotices = graph.zelmarModel->appActivationHandled().connect(
         [paravel = std::weak_ptr<ParavelCoordination>(items.paravelCoordination)] {
             if (const std::shared_ptr<ParavelCoordination> coordination = paravel.lock()) {
                 coordination->postActivationHandled();
