@@ -26,9 +26,8 @@ makeSpecialApplicationIconProviders(const SpecialApplicationIconProviderServices
             ZelmarVekWineApplicationIconProvider::Environment{services.wineLoadQueue, services.main,
                                                               services.imageCodec}));
     }
-    providers.push_back(std::make_unique<ZelmarVekDockTileIconProvider>(
-        std::move(renderer), services.fileSystem, *services.clock, nullptr,
-        ZelmarVekDockTileIconProvider::LookupQueues{services.plugInLookupQueue, services.main}));
+    providers.push_back(
+        std::make_unique<ZelmarVekDockTileIconProvider>(std::move(renderer), services.fileSystem, *services.clock));
     return std::make_shared<ZelmarVekApplicationIconProvider>(std::move(providers));
 }
 

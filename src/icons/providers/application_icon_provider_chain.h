@@ -39,9 +39,6 @@ struct SpecialApplicationIconProviderServices {
     std::shared_ptr<const platform::FileSystem> fileSystem;
     std::shared_ptr<const platform::ImageCodec> imageCodec;
     Executor* wineLoadQueue = nullptr;
-    // Where the Dock-tile provider reads whether an application declares a plug-in; none: on the
-    // main thread.
-    Executor* plugInLookupQueue = nullptr;
 };
 
 std::shared_ptr<ApplicationIconProviding>

@@ -20,12 +20,15 @@ ZelmarVekDockTileIconProvider::PlugInLocator lookupWithin(std::chrono::milliseco
 
 ZelmarVekDockTileIconProvider::ZelmarVekDockTileIconProvider(std::shared_ptr<ZelmarVekDockTileIconRendering> renderer,
                                                              std::shared_ptr<const platform::FileSystem> files,
-                                                             const Clock& clock, PlugInLocator locatePlugIn,
-                                                             LookupQueues queues)
+                                                             const Clock& clock, PlugInLocator locatePlugIn)
     : renderer_(std::move(renderer)), files_(std::move(files)), clock_(clock),
       locatePlugIn_(locatePlugIn ? std::move(locatePlugIn) : lookupWithin(files_->readDeadline())),
-      queues_(queues.lookups && queues.main ? queues : LookupQueues{}),
       self_(std::make_shared<ZelmarVekDockTileIconProvider*>(this)) {}
+
+std::optional<platform::FileTime> ZelmarVekDockTileIconProvider::modified(const std::string& path) const {
+    const Expected<platform::FileStatus, Error> status = files_->stat(path, platform::StatLinks::follow);
+    return status ? std::optional(status->modification) : std::nullopt;
+}
 
 ZelmarVekDockTileIconProvider::~ZelmarVekDockTileIconProvider() {
     self_.reset();
@@ -53,80 +56,32 @@ std::optional<ProvidedApplicationIcon> ZelmarVekDockTileIconProvider::icon(const
     if (renderings_.contains(key) || failedApplicationURLs_.contains(key)) {
         return std::nullopt;
     }
-    if (hasPlugIn(*request.bundleURL, key).value_or(false)) {
+    if (hasPlugIn(*request.bundleURL, key)) {
         startRendering(*request.bundleURL, key);
     }
     return std::nullopt;
 }
 
-std::optional<bool> ZelmarVekDockTileIconProvider::hasPlugIn(const Url& bundleURL, const Url& key) {
+bool ZelmarVekDockTileIconProvider::hasPlugIn(const Url& bundleURL, const Url& key) {
     const Instant now = clock_.now();
     const auto answer = plugInAnswers_.find(key);
-    const std::optional<bool> known =
-        answer != plugInAnswers_.end() ? std::optional(answer->second.hasPlugIn) : std::nullopt;
     if (answer != plugInAnswers_.end() && now - answer->second.checked < kPlugInAnswerCheckedFor) {
-        return known;
+        return answer->second.hasPlugIn;
     }
-    if (const auto pending = pendingLookups_.find(key); pending != pendingLookups_.end()) {
-        pending->second.served = known;
-        return known;
+    const std::optional<platform::FileTime> bundleModified = modified(key.path());
+    const std::optional<platform::FileTime> infoModified = modified(key.path() + "/Contents/Info.plist");
+    if (bundleModified && infoModified && answer != plugInAnswers_.end() &&
+        answer->second.bundleModified == *bundleModified && answer->second.infoModified == *infoModified) {
+        answer->second.checked = now;
+        return answer->second.hasPlugIn;
     }
-    std::optional<PlugInAnswer> previous =
-        answer != plugInAnswers_.end() ? std::optional(answer->second) : std::nullopt;
-    if (!queues_.lookups) {
-        PlugInAnswer found = lookUp(*files_, locatePlugIn_, bundleURL, key, std::move(previous));
-        found.checked = now;
-        const bool hasPlugIn = found.hasPlugIn;
-        didLookUp(key, std::move(found));
-        return hasPlugIn;
-    }
-    pendingLookups_[key] = PendingLookup{known};
-    const std::weak_ptr<ZelmarVekDockTileIconProvider*> weak = self_;
-    queues_.lookups->post(
-        [weak, files = files_, locate = locatePlugIn_, bundleURL, key, previous, now, main = queues_.main]() mutable {
-            PlugInAnswer found = lookUp(*files, locate, bundleURL, key, std::move(previous));
-            found.checked = now;
-            main->post([weak, key, found] {
-                if (const std::shared_ptr<ZelmarVekDockTileIconProvider*> self = weak.lock()) {
-                    (*self)->didLookUp(key, found);
-                }
-            });
-        });
-    return known;
-}
-
-ZelmarVekDockTileIconProvider::PlugInAnswer ZelmarVekDockTileIconProvider::lookUp(const platform::FileSystem& files,
-                                                                                  const PlugInLocator& locate,
-                                                                                  const Url& bundleURL, const Url& key,
-                                                                                  std::optional<PlugInAnswer> known) {
-    const auto modified = [&files](const std::string& path) -> std::optional<platform::FileTime> {
-        const Expected<platform::FileStatus, Error> status = files.stat(path, platform::StatLinks::follow);
-        return status ? std::optional(status->modification) : std::nullopt;
-    };
-    PlugInAnswer found;
-    found.bundleModified = modified(key.path());
-    found.infoModified = modified(key.path() + "/Contents/Info.plist");
-    if (found.bundleModified && found.infoModified && known && known->bundleModified == *found.bundleModified &&
-        known->infoModified == *found.infoModified) {
-        found.hasPlugIn = known->hasPlugIn;
+    const bool found = locatePlugIn_(bundleURL).has_value();
+    if (bundleModified && infoModified) {
+        plugInAnswers_[key] = PlugInAnswer{*bundleModified, *infoModified, found, now};
     } else {
-        found.hasPlugIn = locate(bundleURL).has_value();
+        plugInAnswers_.erase(key);
     }
     return found;
-}
-
-void ZelmarVekDockTileIconProvider::didLookUp(const Url& key, PlugInAnswer found) {
-    std::optional<PendingLookup> pending;
-    if (const auto waiting = pendingLookups_.find(key); waiting != pendingLookups_.end()) {
-        pending = waiting->second;
-        pendingLookups_.erase(waiting);
-    }
-    const bool hasPlugIn = found.hasPlugIn;
-    plugInAnswers_.insert_or_assign(key, std::move(found));
-    // Asked again, the application starts its tile or settles on its ordinary icon.
-    if (pending && pending->served != hasPlugIn) {
-        announce(key);
-    }
 }
 
 void ZelmarVekDockTileIconProvider::startRendering(const Url& bundleURL, const Url& key) {
@@ -203,11 +158,7 @@ bool ZelmarVekDockTileIconProvider::isIconSettled(const ApplicationIconRequest& 
     if (!request.bundleURL) {
         return true;
     }
-    const Url key = renderingKey(*request.bundleURL);
-    if (const auto pending = pendingLookups_.find(key); pending != pendingLookups_.end() && !pending->second.served) {
-        return false;
-    }
-    const auto rendering = renderings_.find(key);
+    const auto rendering = renderings_.find(renderingKey(*request.bundleURL));
     return rendering == renderings_.end() || rendering->second.hasInitialResult;
 }
 

@@ -17,11 +17,6 @@
 // `kPlugInAnswerCheckedFor` ago on `clock` is served without reading them again: a bundle that
 // gains or loses its plug-in is seen that much later at most.
 //
-// With a look-up queue the dates and the lookup are read there, the main thread making no read: an
-// application not looked at yet is unsettled until its answer is back, an older answer is served
-// while it is checked again, and the application is announced when its answer is back and differs
-// from what was served. Without one they are read in place.
-//
 // Main thread only. The sessions are held strongly; their callbacks hold the provider weakly and are
 // ignored when they carry a rendering id that is no longer current.
 
@@ -30,7 +25,6 @@
 #include "docktile/client/zelmar_vek_dock_tile_icon_process_renderer.h"
 
 #include "foundation/async/clocks/clock.h"
-#include "foundation/async/executors/executor.h"
 #include "foundation/bytes.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
@@ -43,13 +37,6 @@
 #include <unordered_set>
 
 namespace zelmar {
-
-// Where the Dock-tile provider looks plug-ins up, and where their answers are handed back; none: in
-// place.
-struct DockTilePlugInLookupQueues {
-    Executor* lookups = nullptr;
-    Executor* main = nullptr;
-};
 
 class ZelmarVekDockTileIconProvider final : public ApplicationIconProviding {
 public:
@@ -67,11 +54,9 @@ public:
 
     static constexpr std::chrono::seconds kPlugInAnswerCheckedFor{1};
 
-    using LookupQueues = DockTilePlugInLookupQueues;
-
     ZelmarVekDockTileIconProvider(std::shared_ptr<ZelmarVekDockTileIconRendering> renderer,
                                   std::shared_ptr<const platform::FileSystem> files, const Clock& clock,
-                                  PlugInLocator locatePlugIn = nullptr, LookupQueues queues = {});
+                                  PlugInLocator locatePlugIn = nullptr);
     ~ZelmarVekDockTileIconProvider() override;
 
     std::optional<ProvidedApplicationIcon> icon(const ApplicationIconRequest& request) override;
@@ -82,23 +67,15 @@ public:
     static Url renderingKey(const Url& bundleURL);
 
 private:
-    // Dates that could not be read match none read later.
     struct PlugInAnswer {
-        std::optional<platform::FileTime> bundleModified;
-        std::optional<platform::FileTime> infoModified;
+        platform::FileTime bundleModified;
+        platform::FileTime infoModified;
         bool hasPlugIn = false;
         Instant checked;
     };
-    // A look-up on its way, and what was served meanwhile (none: unsettled).
-    struct PendingLookup {
-        std::optional<bool> served;
-    };
 
-    // None while the first look-up is on its way.
-    std::optional<bool> hasPlugIn(const Url& bundleURL, const Url& key);
-    static PlugInAnswer lookUp(const platform::FileSystem& files, const PlugInLocator& locate, const Url& bundleURL,
-                               const Url& key, std::optional<PlugInAnswer> known);
-    void didLookUp(const Url& key, PlugInAnswer found);
+    bool hasPlugIn(const Url& bundleURL, const Url& key);
+    std::optional<platform::FileTime> modified(const std::string& path) const;
     void startRendering(const Url& bundleURL, const Url& key);
     void applyUpdate(const DockTileIconUpdate& update, const Url& key, const Uuid& renderingID);
     void renderingDidStop(const Url& key, const Uuid& renderingID);
@@ -108,8 +85,6 @@ private:
     const std::shared_ptr<const platform::FileSystem> files_;
     const Clock& clock_;
     const PlugInLocator locatePlugIn_;
-    const LookupQueues queues_;
-    std::unordered_map<Url, PendingLookup> pendingLookups_;
     std::unordered_map<Url, CachedIcon> icons_;
     std::unordered_map<Url, Rendering> renderings_;
     std::unordered_set<Url> failedApplicationURLs_;

@@ -954,24 +954,6 @@ TEST_F(ItemIconCacheTest, AFoldersWatchedPathsAreResolvedOnTheFolderReadsQueue) 
     EXPECT_EQ(onMain, std::vector<std::string>{});
 }
 
-// Whether an application declares a Dock-tile plug-in is read on the icons' queue too.
-TEST_F(ItemIconCacheTest, AnApplicationsBundleIsReadOnTheIconsQueue) {
-    const std::shared_ptr<platform::FileSystem> disk = host.fileSystem;
-    auto files = std::make_shared<platform::sim::SimFileSystem>(*disk);
-    std::vector<std::string> onMain;
-    files->setBeforeOperation([&](const std::string& operation, const std::string& path) {
-        if (path.find("Own.app") != std::string::npos && !worker.isCurrent()) {
-            onMain.push_back(operation + " " + path);
-        }
-    });
-    host.fileSystem = files;
-    (void)cache();
-    const Bytes blue = *host.imageCodec->encodePNG(*ImageRepresentation::filled(128, 128, {0, 0, 200, 255}));
-    const Cell own = applicationWithIcon(1, "/Applications/Own.app", "AppIcon.png", blue);
-    EXPECT_EQ(middle(loaded(own)).blue, 200);
-    EXPECT_EQ(onMain, std::vector<std::string>{});
-}
-
 TEST_F(ItemIconCacheTest, TransitionArtworkIsReadyOnceNoArrivingCellWaitsForItsIcon) {
     ItemIconCache& icons = cache();
     const Cell folder = itemCell(pinnedItem(1, PaletteItemKind::folder, "Documents"));

@@ -3,10 +3,8 @@
 #include "docktile/shared/dock_tile_frame.h"
 #include "docktile/shared/dock_tile_plug_in_locator.h"
 #include "foundation/async/clocks/manual_clock.h"
-#include "foundation/async/executors/manual_executor.h"
 #include "foundation/plist/property_list.h"
 #include "platform/linux/linux_file_system.h"
-#include "platform/sim/files/sim_file_system.h"
 #include "support/docktile/fake_dock_tile_renderer.h"
 #include "support/platform/hanging_fuse_folder.h"
 #include "support/temporary_folder.h"
@@ -195,83 +193,6 @@ TEST_F(DockTileIconProviderChangeTest, AnAnswerWhoseDatesWereReadLessThanASecond
     counted_.icon(request(plain_.string()));
     EXPECT_EQ(lookups_, 2);
     EXPECT_EQ(renderer_->started.size(), 1u);
-}
-
-// With a look-up queue the main thread reads nothing of a bundle: the dates and the plug-in are read
-// on the queue, the application is unsettled until its first answer is back and announced then, and
-// an older answer is served, settled, while it is checked again.
-class DockTileIconProviderQueueTest : public DockTileIconProviderChangeTest {
-protected:
-    DockTileIconProviderQueueTest() {
-        recording_->setBeforeOperation([this](const std::string&, const std::string& path) {
-            if (path.find(".app") != std::string::npos && !lookups_queue_.isCurrent()) {
-                readOnMain_.push_back(path);
-            }
-        });
-        queued_.iconDidChange = provider_.iconDidChange;
-    }
-
-    platform::linux_host::LinuxFileSystem disk_;
-    std::shared_ptr<platform::sim::SimFileSystem> recording_ = std::make_shared<platform::sim::SimFileSystem>(disk_);
-    ManualExecutor main_{"main"};
-    ManualExecutor lookups_queue_{"plug-in lookups"};
-    std::vector<std::string> readOnMain_;
-    ZelmarVekDockTileIconProvider queued_{renderer_, recording_, clock_,
-                                          [this](const Url& url) {
-                                              if (!lookups_queue_.isCurrent()) {
-                                                  readOnMain_.push_back(url.path());
-                                              }
-                                              ++lookups_;
-                                              return locateDockTilePlugIn(url);
-                                          },
-                                          DockTilePlugInLookupQueues{&lookups_queue_, &main_}};
-};
-
-TEST_F(DockTileIconProviderQueueTest, TheFirstAnswerIsReadOnTheQueueAndAnnouncedOnTheMainThread) {
-    for (const ApplicationIconRequest& asked : {request(), request(plain_.string())}) {
-        EXPECT_FALSE(queued_.icon(asked));
-        EXPECT_FALSE(queued_.isIconSettled(asked));
-    }
-    lookups_queue_.runUntilIdle();
-    EXPECT_EQ(lookups_, 2);
-    EXPECT_TRUE(announced_.empty()) << "the answers are handed back on the main thread";
-    EXPECT_FALSE(queued_.isIconSettled(request()));
-    main_.runUntilIdle();
-    ASSERT_EQ(announced_.size(), 2u);
-    EXPECT_EQ(announced_.front(), identity());
-
-    EXPECT_TRUE(queued_.isIconSettled(request(plain_.string())));
-    EXPECT_FALSE(queued_.icon(request()));
-    EXPECT_EQ(renderer_->started.size(), 1u) << "the tile starts once its plug-in is known";
-    EXPECT_TRUE(lookups_queue_.isIdle());
-    EXPECT_EQ(readOnMain_, std::vector<std::string>{});
-}
-
-TEST_F(DockTileIconProviderQueueTest, AnOlderAnswerIsServedWhileItIsCheckedAgain) {
-    const ApplicationIconRequest plain = request(plain_.string());
-    (void)queued_.icon(plain);
-    lookups_queue_.runUntilIdle();
-    main_.runUntilIdle();
-    announced_.clear();
-
-    clock_.advance(ZelmarVekDockTileIconProvider::kPlugInAnswerCheckedFor);
-    EXPECT_TRUE(queued_.isIconSettled(plain));
-    lookups_queue_.runUntilIdle();
-    main_.runUntilIdle();
-    EXPECT_EQ(lookups_, 1) << "unchanged dates keep the answer";
-    EXPECT_TRUE(announced_.empty()) << "an unchanged answer is not announced";
-
-    declarePlugIn();
-    clock_.advance(ZelmarVekDockTileIconProvider::kPlugInAnswerCheckedFor);
-    EXPECT_TRUE(queued_.isIconSettled(plain));
-    EXPECT_TRUE(renderer_->started.empty());
-    lookups_queue_.runUntilIdle();
-    main_.runUntilIdle();
-    EXPECT_EQ(lookups_, 2);
-    EXPECT_EQ(announced_.size(), 1u) << "the plug-in it gained";
-    (void)queued_.icon(plain);
-    EXPECT_EQ(renderer_->started.size(), 1u);
-    EXPECT_EQ(readOnMain_, std::vector<std::string>{});
 }
 
 TEST_F(DockTileIconProviderTest, ASessionThatCannotStartFailsWithoutAnAnnouncement) {

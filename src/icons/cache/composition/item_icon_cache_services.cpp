@@ -366,7 +366,7 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
             makeSpecialApplicationIconProviders(SpecialApplicationIconProviderServices{
                 services.mainExecutor, services.clock, services.mainBundleIdentifier, services.xpcServicesFolder,
                 services.dockTileRenderer, services.processControl, services.fileSystem, services.imageCodec,
-                services.processInspectionQueue, services.workQueue});
+                services.processInspectionQueue});
     }
     return environment;
 }
