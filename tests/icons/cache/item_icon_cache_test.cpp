@@ -1014,6 +1014,30 @@ TEST_F(ItemIconCacheTest, APendingIconFallsBackAfterItsDeadlineWithOneLogLine) {
     EXPECT_EQ(icons.pendingIconCount(), 0u) << "a cell that is ready leaves the pending table";
 }
 
+// Before a palette's first presentation its ready icons are drawn only once every one is ready:
+// until it shows, what it drew could only go stale. A ready cell leaves the pending table at once.
+TEST_F(ItemIconCacheTest, APaletteAwaitingItsFirstPresentationDrawsItsIconsOnlyOnceAllAreReady) {
+    ItemIconCache& icons = cache();
+    const Cell first = folderCell(1, "/Users/user/First");
+    const Cell second = folderCell(2, "/Users/user/Second");
+    const auto prepare = [&](std::vector<Cell> cells) {
+        return icons.prepareIcons(cells, 64, kLight, IconPreparationMode::registerPending, 64);
+    };
+    EXPECT_FALSE(prepare({first}));
+    EXPECT_EQ(icons.pendingIconCount(), 1u);
+    settle();
+
+    EXPECT_FALSE(prepare({first, second})) << "the second folder is not read yet";
+    EXPECT_EQ(icons.state().completedIcon(first), nullptr) << "the ready folder is not drawn yet";
+    EXPECT_EQ(icons.pendingItemDescriptions({first, second}), std::vector{second.diagnosticDescription()})
+        << "the ready folder waits for nothing";
+    settle();
+    EXPECT_TRUE(prepare({first, second}));
+    EXPECT_NE(icons.state().completedIcon(first), nullptr);
+    EXPECT_NE(icons.state().completedIcon(second), nullptr);
+    EXPECT_EQ(icons.pendingIconCount(), 0u);
+}
+
 TEST_F(ItemIconCacheTest, TheCompletedIconIsKeptOnlyUnderAnEqualRenderingSignature) {
     ItemIconCache& icons = cache();
     const Cell folder = itemCell(pinnedItem(1, PaletteItemKind::folder, "Documents"));

@@ -164,6 +164,10 @@ bool IconLookup::prepareIcons(const Cells& cells, std::optional<double> ceiling,
     state_.preparingIconSize = size;
     state_.preparingIconCeiling = finite;
     bool prepared = true;
+    // Before a first presentation, ready cells are drawn only once the whole palette is: a palette
+    // that still waits shows none of them, and until it shows, the other palettes' first
+    // resolutions keep reporting the paths they share, which makes what it drew stale again.
+    std::vector<const PalettePresentationItem*> readyToDraw;
     for (const PalettePresentationItem& cell : cells) {
         bool warm = false;
         if (mode == IconPreparationMode::displayWarmUp) {
@@ -175,6 +179,10 @@ bool IconLookup::prepareIcons(const Cells& cells, std::optional<double> ceiling,
                 continue;
             }
             warm = readiness_.isIconReady(cell, appearance);
+        }
+        if (warm && mode == IconPreparationMode::registerPending) {
+            readyToDraw.push_back(&cell);
+            continue;
         }
         if (warm) {
             (void)resolveIcon(cell, size, finite, appearance, false, mode == IconPreparationMode::displayWarmUp);
@@ -190,6 +198,14 @@ bool IconLookup::prepareIcons(const Cells& cells, std::optional<double> ceiling,
             continue;
         }
         prepared = false;
+    }
+    for (const PalettePresentationItem* cell : readyToDraw) {
+        if (prepared) {
+            (void)resolveIcon(*cell, size, finite, appearance, false, false);
+        } else {
+            // Ready, so no longer waiting: its deadline must not allow a fallback.
+            state_.pendingPresentationIcons.erase(state_.presentationRecord(*cell)->key);
+        }
     }
     return prepared;
 }

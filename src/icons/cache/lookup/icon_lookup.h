@@ -16,7 +16,8 @@
 // `prepareIcons` walks a palette's cells in one of three modes: `checkOnly` (the answer only),
 // `registerPending` (not-ready cells get a pending entry whose deadline will allow their fallback)
 // and `displayWarmUp` (not-ready cells with a completed icon or an allowed fallback count as done
-// and are drawn). Ready cells are drawn ahead of time. `prepareIconsForDisplay` reads the cells'
+// and are drawn). Ready cells are drawn ahead of time; in `registerPending` only once every cell
+// is ready, and until then a ready cell loses its pending entry instead. `prepareIconsForDisplay` reads the cells'
 // combined revision first, so that an observation around it covers each of them;
 // `transitionArtworkIsReady`, the strip's warm-up of a transition's arriving cells, is that
 // preparation in the `displayWarmUp` mode.
