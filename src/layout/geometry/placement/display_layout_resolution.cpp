@@ -15,8 +15,13 @@ void append(std::vector<ResolvedPalette>& results, std::vector<ResolvedPalette> 
 }
 
 // Solves the palettes that share `edge` and stretches them.
+std::vector<ResolvedPalette> solveShared(std::span<const SolverInput* const> sharing,
+                                         const EdgeCornerExclusions& exclusions, double edgeLength) {
+    return distributeFlexibleSpace(solveEdge(sharing, exclusions, edgeLength), sharing, exclusions, edgeLength);
+}
+
 void solveSharedEdge(std::span<const SolverInput> inputs, PaletteEdge edge, const EdgeCornerExclusions& exclusions,
-                     double edgeLength, std::vector<ResolvedPalette>& results) {
+                     double edgeLength, std::vector<ResolvedPalette>& results, SharedEdgeSolutions* solutions) {
     std::vector<const SolverInput*> sharing;
     for (const SolverInput& input : inputs) {
         if (!input.ignorePaletteConflict && input.edge == edge) {
@@ -26,8 +31,8 @@ void solveSharedEdge(std::span<const SolverInput> inputs, PaletteEdge edge, cons
     if (sharing.empty()) {
         return;
     }
-    append(results,
-           distributeFlexibleSpace(solveEdge(sharing, exclusions, edgeLength), sharing, exclusions, edgeLength));
+    append(results, solutions ? solutions->solve(sharing, edge, exclusions, edgeLength)
+                              : solveShared(sharing, exclusions, edgeLength));
 }
 
 // Solves every conflict-ignoring palette whose edge passes `onEdges` as if it were alone.
@@ -46,7 +51,29 @@ void solveAlone(std::span<const SolverInput> inputs, EdgeTest onEdges, double ed
 
 } // namespace
 
-std::vector<ResolvedPalette> resolvePaletteLayout(std::span<const SolverInput> inputs, const DisplaySnapshot& display) {
+std::vector<ResolvedPalette> SharedEdgeSolutions::solve(std::span<const SolverInput* const> sharing, PaletteEdge edge,
+                                                        const EdgeCornerExclusions& exclusions, double edgeLength) {
+    const auto found = entries_.find(edge);
+    // A length that is not a number never equals, so it is always solved.
+    if (found != entries_.end() && found->second.edgeLength == edgeLength && found->second.exclusions == exclusions &&
+        std::equal(found->second.sharing.begin(), found->second.sharing.end(), sharing.begin(), sharing.end(),
+                   [](const SolverInput& kept, const SolverInput* given) { return kept == *given; })) {
+        return found->second.results;
+    }
+    ++solveCount_;
+    Entry& entry = entries_[edge];
+    entry.sharing.clear();
+    for (const SolverInput* input : sharing) {
+        entry.sharing.push_back(*input);
+    }
+    entry.exclusions = exclusions;
+    entry.edgeLength = edgeLength;
+    entry.results = solveShared(sharing, exclusions, edgeLength);
+    return entry.results;
+}
+
+std::vector<ResolvedPalette> resolvePaletteLayout(std::span<const SolverInput> inputs, const DisplaySnapshot& display,
+                                                  SharedEdgeSolutions* solutions) {
     GeometryInputRepair repair("resolvePaletteLayout");
     std::optional<DisplaySnapshot> storage;
     const DisplaySnapshot& screen = usableDisplay(display, storage, repair);
@@ -54,15 +81,16 @@ std::vector<ResolvedPalette> resolvePaletteLayout(std::span<const SolverInput> i
     std::vector<ResolvedPalette> results;
     results.reserve(inputs.size());
     for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::top}) {
-        solveSharedEdge(inputs, edge, EdgeCornerExclusions::none(), horizontalLength, results);
+        solveSharedEdge(inputs, edge, EdgeCornerExclusions::none(), horizontalLength, results, solutions);
     }
     solveAlone(
         inputs, [](PaletteEdge edge) { return isHorizontal(edge); }, horizontalLength, results);
-    return resolveSideEdgeLayouts(inputs, screen, std::move(results));
+    return resolveSideEdgeLayouts(inputs, screen, std::move(results), solutions);
 }
 
 std::vector<ResolvedPalette> resolveSideEdgeLayouts(std::span<const SolverInput> inputs, const DisplaySnapshot& display,
-                                                    std::vector<ResolvedPalette> resolvedSoFar) {
+                                                    std::vector<ResolvedPalette> resolvedSoFar,
+                                                    SharedEdgeSolutions* solutions) {
     GeometryInputRepair repair("resolveSideEdgeLayouts");
     std::optional<DisplaySnapshot> storage;
     const DisplaySnapshot& screen = usableDisplay(display, storage, repair);
@@ -74,16 +102,22 @@ std::vector<ResolvedPalette> resolveSideEdgeLayouts(std::span<const SolverInput>
             sides.include(input.edge, input.metrics);
         }
     }
+    // Each palette's first result, looked up by an index: a search of the results for each of a
+    // thousand palettes cost a quarter of a million comparisons a solve.
+    std::map<Uuid, const ResolvedPalette*> resolvedByID;
+    for (const ResolvedPalette& palette : resolvedSoFar) {
+        resolvedByID.try_emplace(palette.id, &palette);
+    }
     std::vector<HorizontalCornerIntrusion> intrusions;
     for (const SolverInput& input : inputs) {
         if (input.ignorePaletteConflict || !isHorizontal(input.edge)) {
             continue;
         }
-        const auto result = std::find_if(resolvedSoFar.begin(), resolvedSoFar.end(),
-                                         [&input](const ResolvedPalette& palette) { return palette.id == input.id; });
-        if (result == resolvedSoFar.end()) {
+        const auto found = resolvedByID.find(input.id);
+        if (found == resolvedByID.end()) {
             continue;
         }
+        const ResolvedPalette* result = found->second;
         // The palette as drawn: at its scale, with its spacers stretched as resolved, so that a
         // palette stretched into a corner claims it.
         std::optional<PaletteMetrics> metricsStorage;
@@ -113,7 +147,7 @@ std::vector<ResolvedPalette> resolveSideEdgeLayouts(std::span<const SolverInput>
             }
         }
         claimMenuBarEnd(exclusions, edge, screen, endInset);
-        solveSharedEdge(inputs, edge, exclusions, sideLength, resolvedSoFar);
+        solveSharedEdge(inputs, edge, exclusions, sideLength, resolvedSoFar, solutions);
     }
     solveAlone(
         inputs, [](PaletteEdge edge) { return !isHorizontal(edge); }, sideLength, resolvedSoFar);

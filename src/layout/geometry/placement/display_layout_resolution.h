@@ -11,6 +11,7 @@
 // must be unique; the order of the inputs decides the order of conflict-ignoring palettes and of
 // corner claims.
 
+#include <map>
 #include <span>
 #include <vector>
 
@@ -19,10 +20,34 @@
 
 namespace zelmar {
 
-std::vector<ResolvedPalette> resolvePaletteLayout(std::span<const SolverInput> inputs, const DisplaySnapshot& display);
+// The last solve of each edge's palettes that share it: a solve of equal palettes, corners and
+// length answers what that one did, so that a change on one edge of a thousand palettes solves
+// only that edge again. A plain value; the results are those a fresh solve gives.
+class SharedEdgeSolutions {
+public:
+    std::vector<ResolvedPalette> solve(std::span<const SolverInput* const> sharing, PaletteEdge edge,
+                                       const EdgeCornerExclusions& exclusions, double edgeLength);
+    // How many edges were solved rather than answered (for tests).
+    std::size_t solveCount() const { return solveCount_; }
+
+private:
+    struct Entry {
+        std::vector<SolverInput> sharing;
+        EdgeCornerExclusions exclusions;
+        double edgeLength = 0;
+        std::vector<ResolvedPalette> results;
+    };
+    std::map<PaletteEdge, Entry> entries_;
+    std::size_t solveCount_ = 0;
+};
+
+// With `solutions`, edges equal to their last solve there are answered from it.
+std::vector<ResolvedPalette> resolvePaletteLayout(std::span<const SolverInput> inputs, const DisplaySnapshot& display,
+                                                  SharedEdgeSolutions* solutions = nullptr);
 // `resolvedSoFar` unchanged, followed by the side edges solved against the corners that the top
 // and bottom palettes among `resolvedSoFar` claim.
 std::vector<ResolvedPalette> resolveSideEdgeLayouts(std::span<const SolverInput> inputs, const DisplaySnapshot& display,
-                                                    std::vector<ResolvedPalette> resolvedSoFar);
+                                                    std::vector<ResolvedPalette> resolvedSoFar,
+                                                    SharedEdgeSolutions* solutions = nullptr);
 
 } // namespace zelmar

@@ -12,7 +12,7 @@ std::vector<ResolvedPalette> DisplayLayoutResolutionCache::resolve(std::span<con
     if (const Entry* found = hit(inputs, display)) {
         return found->resolution;
     }
-    return remember(inputs, display, resolveSideEdgeLayouts(inputs, display, resolvedSoFar));
+    return remember(inputs, display, resolveSideEdgeLayouts(inputs, display, resolvedSoFar, &edgesOf(display)));
 }
 
 std::vector<ResolvedPalette> DisplayLayoutResolutionCache::resolveLayout(std::span<const SolverInput> inputs,
@@ -20,7 +20,7 @@ std::vector<ResolvedPalette> DisplayLayoutResolutionCache::resolveLayout(std::sp
     if (const Entry* found = hit(inputs, display)) {
         return found->resolution;
     }
-    return remember(inputs, display, resolvePaletteLayout(inputs, display));
+    return remember(inputs, display, resolvePaletteLayout(inputs, display, &edgesOf(display)));
 }
 
 const DisplayLayoutResolutionCache::Entry* DisplayLayoutResolutionCache::entry(platform::DisplayID displayID) const {
@@ -47,7 +47,9 @@ const std::vector<ResolvedPalette>& DisplayLayoutResolutionCache::remember(std::
                                                                            const DisplaySnapshot& display,
                                                                            std::vector<ResolvedPalette> resolution) {
     Entry& stored = entries_[display.directDisplayID];
-    stored = {std::vector<SolverInput>(inputs.begin(), inputs.end()), display, std::move(resolution)};
+    stored.inputs.assign(inputs.begin(), inputs.end());
+    stored.screen = display;
+    stored.resolution = std::move(resolution);
     return stored.resolution;
 }
 

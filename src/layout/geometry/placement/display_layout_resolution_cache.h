@@ -4,6 +4,7 @@
 // and their result, and answers a repeated solve of equal inputs on an unchanged display without
 // solving again. A plain value owned by its user; main thread.
 //
+// A miss solves again only the edges whose palettes, corners or length changed (SharedEdgeSolutions).
 // A hit needs the stored display to equal the given one in every field (identity, display number,
 // both frames exactly, scale and points per centimetre exactly, so a NaN never hits) and the stored
 // inputs to equal the given ones element by element. The results resolved so far are not part of
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "display/display_identity.h"
+#include "layout/geometry/placement/display_layout_resolution.h"
 #include "layout/geometry/placement/edge_layout_solver.h"
 
 namespace zelmar {
@@ -26,6 +28,8 @@ public:
         std::vector<SolverInput> inputs;
         DisplaySnapshot screen;
         std::vector<ResolvedPalette> resolution;
+        // Each edge's last solve, kept across misses: a change on one edge solves that edge alone.
+        SharedEdgeSolutions edges;
     };
 
     // The side edges of `display` (see resolveSideEdgeLayouts).
@@ -42,6 +46,7 @@ private:
     const Entry* hit(std::span<const SolverInput> inputs, const DisplaySnapshot& display) const;
     const std::vector<ResolvedPalette>& remember(std::span<const SolverInput> inputs, const DisplaySnapshot& display,
                                                  std::vector<ResolvedPalette> resolution);
+    SharedEdgeSolutions& edgesOf(const DisplaySnapshot& display) { return entries_[display.directDisplayID].edges; }
 
     std::unordered_map<platform::DisplayID, Entry> entries_;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "layout/geometry/placement/display_layout_resolution_cache.h"
@@ -191,6 +192,48 @@ TEST(DisplayLayoutResolutionCache, RepeatsAnswerFromTheCacheUntilSomethingChange
     std::vector changed = inputs;
     changed[0].metrics.margin = 9;
     EXPECT_EQ(cache.resolve(changed, notANumber, {bottom}).size(), 2u);
+}
+
+// What a fresh solve of every edge gives, the cache gives, solving again only the edges whose
+// palettes, corners or length changed.
+TEST(DisplayLayoutResolutionCache, AChangeOnOneEdgeSolvesOnlyThatEdgeAgain) {
+    const PaletteMetrics vertical = metricsOfLength(200, 8, Run::vertical);
+    std::vector inputs{
+        solverInput(1, PaletteEdge::bottom, PaletteAnchor::center, metricsOfLength(300)),
+        solverInput(2, PaletteEdge::top, PaletteAnchor::center, metricsOfLength(300)),
+        solverInput(3, PaletteEdge::left, PaletteAnchor::center, vertical),
+        solverInput(4, PaletteEdge::left, PaletteAnchor::cornerMin, vertical),
+        solverInput(5, PaletteEdge::right, PaletteAnchor::center, vertical),
+    };
+    const DisplaySnapshot display = displayOfSize(1440, 900);
+    DisplayLayoutResolutionCache cache;
+    EXPECT_EQ(cache.resolveLayout(inputs, display), resolvePaletteLayout(inputs, display));
+    const auto solves = [&] { return cache.entry(display.directDisplayID)->edges.solveCount(); };
+    ASSERT_EQ(solves(), 4u);
+
+    struct Case {
+        const char* change;
+        std::function<void(std::vector<SolverInput>&)> apply;
+        std::size_t solvedEdges;
+    };
+    const std::vector<Case> cases{
+        {"a left palette grows", [](auto& all) { all[2].metrics = metricsOfLength(260, 8, Run::vertical); }, 1},
+        {"the bottom palette grows clear of the corners", [](auto& all) { all[0].metrics = metricsOfLength(340); }, 1},
+        {"the bottom palette moves into a corner of the side edges",
+         [](auto& all) { all[0].placement.anchor = PaletteAnchor::cornerMin; }, 2},
+        {"the right palette goes, leaving its edge nothing to solve", [](auto& all) { all.pop_back(); }, 0},
+    };
+    for (const Case& each : cases) {
+        each.apply(inputs);
+        const std::size_t before = solves();
+        EXPECT_EQ(cache.resolveLayout(inputs, display), resolvePaletteLayout(inputs, display)) << each.change;
+        EXPECT_EQ(solves() - before, each.solvedEdges) << each.change;
+    }
+    // A wider display: the top and bottom edges are longer, the side edges keep their length and corners.
+    const std::size_t before = solves();
+    const DisplaySnapshot wider = displayOfSize(1920, 900);
+    EXPECT_EQ(cache.resolveLayout(inputs, wider), resolvePaletteLayout(inputs, wider));
+    EXPECT_EQ(solves() - before, 2u);
 }
 
 TEST(DisplayLayoutResolutionCache, DisplaysKeepTheirOwnEntries) {
