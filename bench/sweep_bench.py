@@ -24,7 +24,8 @@ its ready file), then:
   with the seconds after the sweep at which the watch saw it (to a quarter of a second);
 - idle: from then (the action's after-effects are over), 60 s with nothing changing, and reports
   the palette frames painted, the CPU ticks used and the wake-ups (context switches) of each thread
-  that woke, by thread name, with the threads that started and ended meanwhile;
+  that woke, by thread name, when they were seen as above, with the threads that started and ended
+  meanwhile;
 - memory: resident memory once settled (at rest after that give-back, before the sweep), 2 s,
   10 s and 30 s after the sweep (all before the program is asked for its frame count again) and at
   the end of the idle period, and the threads, by name, then.
@@ -370,7 +371,7 @@ def measure(arguments, pid, environment, driver, frames=None, profile=None, end=
     }
     painted = frames()[0] if frames else 0
     ticks = cpu_ticks(pid)
-    watch = ThreadWatch(pid)
+    watch = ThreadWatch(pid, since=left)
     time.sleep(arguments.idle_seconds)
     wakeups, threads_started, threads_ended, _ = watch.stop()
     idle_ticks = cpu_ticks(pid) - ticks
@@ -388,6 +389,7 @@ def measure(arguments, pid, environment, driver, frames=None, profile=None, end=
         "by thread": dict(wakeups),
         "threads started": threads_started,
         "threads ended": threads_ended,
+        "timeline": watch.timeline,
         "after the sweep": after,
     }
     return sweep, idle, memory
@@ -580,6 +582,22 @@ def main():
     return 0
 
 
+def timeline_text(period):
+    """Each thread's wake-ups in a period, by its name when they were seen, with the seconds after
+    the sweep they were seen at."""
+    by_name = collections.defaultdict(list)
+    counts = collections.Counter()
+    for at, name, risen in period["timeline"]:
+        by_name[name].append(f"{at:.2f} s" + (f" x{risen}" if risen > 1 else ""))
+        counts[name] += risen
+    text = "; ".join(f"{name} {counts[name]} at {', '.join(times)}" for name, times in sorted(by_name.items()))
+    # Threads that ended after the last look, and the wake that ended them.
+    unseen = sum(period["by thread"].values()) - sum(counts.values())
+    if unseen > 0:
+        text += f"{'; ' if text else ''}{unseen} by threads that ended unseen"
+    return text or "none"
+
+
 def report(label, arguments, results):
     sweeps = [result[0] for result in results]
     idles = [result[1] for result in results]
@@ -605,20 +623,14 @@ def report(label, arguments, results):
     print(f"after the sweep, until the idle period {arguments.after_seconds:g} s after it, median: "
           f"{median(afters, 'wake-ups'):.0f} wake-ups, each once per sweep")
     for number, after in enumerate(afters, 1):
-        by_name = collections.defaultdict(list)
-        for at, name, risen in after["timeline"]:
-            by_name[name].append(f"{at:.2f} s" + (f" x{risen}" if risen > 1 else ""))
-        threads = "; ".join(f"{name} {after['by thread'].get(name, 0)} at {', '.join(times)}"
-                            for name, times in sorted(by_name.items())) or "none"
-        print(f"  run {number}: wake-ups after the sweep by thread: {threads}; threads started: "
+        print(f"  run {number}: wake-ups after the sweep by thread: {timeline_text(after)}; threads started: "
               f"{after['threads started']}, ended: {after['threads ended']}")
     print(f"idle for {arguments.idle_seconds:g} s from {arguments.after_seconds:g} s after the sweep, median: "
           f"{median(idles, 'frames'):.0f} palette frames painted, "
           f"{median(idles, 'cpu ticks'):.0f} CPU ticks, {median(idles, 'wake-ups'):.0f} wake-ups")
     for number, idle in enumerate(idles, 1):
-        threads = ", ".join(f"{name} {count}" for name, count in sorted(idle["by thread"].items())) or "none"
-        print(f"  run {number}: wake-ups by thread: {threads}; threads started: {idle['threads started']}, "
-              f"ended: {idle['threads ended']}")
+        print(f"  run {number}: wake-ups by thread: {timeline_text(idle)}; threads started: "
+              f"{idle['threads started']}, ended: {idle['threads ended']}")
     print(f"memory, median: {median(memories, 'settled MB'):.1f} MB resident once settled (before the sweep), "
           f"{median(memories, '2 s after MB'):.1f} MB 2 s after the sweep, "
           f"{median(memories, '10 s after MB'):.1f} MB 10 s after, "
