@@ -18,16 +18,21 @@ its ready file), then:
   second (all threads), with the context switches and CPU time of each thread, and per painted
   frame the main thread's CPU time and the device pixels its paints covered: figures the machine's
   load moves less than time per second;
-- idle: from 10 s after the sweep (the last animation has long ended), 60 s with nothing
-  changing, and reports the palette frames painted, the CPU ticks used and the wake-ups (context
-  switches) of each thread that woke, by thread name, with the threads that started and ended
+- after the sweep: the wake-ups of each thread from the end of the sweep until the idle period
+  starts (--after-seconds, 30 by default): what the action costs once, its last animation and the
+  give-backs that follow it. Each is reported raw, by thread name as the thread was called then,
+  with the seconds after the sweep at which the watch saw it (to a quarter of a second);
+- idle: from then (the action's after-effects are over), 60 s with nothing changing, and reports
+  the palette frames painted, the CPU ticks used and the wake-ups (context switches) of each thread
+  that woke, by thread name, when they were seen as above, with the threads that started and ended
   meanwhile;
-- memory: resident memory once settled (at rest after that give-back, before the sweep), 2 s and
-  10 s after the sweep (both before the program is asked for its frame count again), 30 s after it
-  (within the idle period) and at the end of the idle period, and the threads, by name, then.
+- memory: resident memory once settled (at rest after that give-back, before the sweep), 2 s,
+  10 s and 30 s after the sweep (all before the program is asked for its frame count again) and at
+  the end of the idle period, and the threads, by name, then.
 Context switches are counted per thread from a watch of /proc that looks four times a second, so a
 thread that ends within a period still counts what it did up to its last look (a thread that wakes
-only to end counts at least that one wake-up), and one that starts counts from zero.
+only to end counts at least that one wake-up), and one that starts counts from zero. The program is
+asked for nothing between the sweep's end and the idle period, so no wake-up there is the bench's.
 The program counts its painted palette frames and the device pixels they covered and writes both
 to its ready file on SIGUSR1. With --perf, perf records the program's samples with their call
 stacks during each sweep.
@@ -54,7 +59,8 @@ from the screen within the 2 s before the first memory figure, and the benchmark
 palette stays magnified for that long.
 
 Usage: bench/sweep_bench.py [--build build/default] [--runs 5] [--sweep-seconds 10]
-                            [--moves-per-second 60] [--idle-seconds 60] [--items 20] [--folders 0]
+                            [--moves-per-second 60] [--after-seconds 30] [--idle-seconds 60]
+                            [--items 20] [--folders 0]
                             [--screen 1440x900x24] [--program-env NAME=VALUE ...] [--smaps FOLDER]
                             [--perf FOLDER]
                             [--peer plank] [--displays FIRST-LAST] [--end-paths all|END,...]
@@ -175,8 +181,12 @@ class ThreadWatch:
     end within it included (up to their last look): a reader thread of ours looks at /proc four
     times a second (reading /proc wakes none of the program's threads)."""
 
-    def __init__(self, pid):
+    def __init__(self, pid, since=None):
+        """With `since` (a time.monotonic() instant), each look that finds a thread's count risen
+        is kept too: (seconds since then, the thread's name at that look, by how much)."""
         self.pid = pid
+        self.since = since
+        self.timeline = []
         self.first = thread_switches(pid)
         self.last = dict(self.first)
         self.stopping = threading.Event()
@@ -189,9 +199,16 @@ class ThreadWatch:
 
     def look(self):
         try:
-            self.last.update(thread_switches(self.pid))
+            seen = thread_switches(self.pid)
         except FileNotFoundError:
-            pass
+            return
+        if self.since is not None:
+            at = time.monotonic() - self.since
+            for tid, (name, count, _) in seen.items():
+                risen = count - (self.last[tid][1] if tid in self.last else 0)
+                if risen:
+                    self.timeline.append((at, name, risen))
+        self.last.update(seen)
 
     def stop(self):
         """{name: context switches} of the threads that switched, the threads started and ended, and
@@ -312,6 +329,8 @@ def measure(arguments, pid, environment, driver, frames=None, profile=None, end=
     swept_ticks = cpu_ticks(pid) - ticks
     swept_by_thread, _, _, swept_ticks_by_thread = watch.stop()
     swept_frames, swept_pixels = frames() if frames else (0, None)
+    # What the action costs once: from here nothing is asked of the program until the idle period.
+    after_watch = ThreadWatch(pid, since=left)
     swept_frames -= painted
     swept_pixels = swept_pixels - pixels if swept_pixels is not None and pixels is not None else None
     cpu_ms = swept_ticks * 1000 / TICKS_PER_SECOND
@@ -336,24 +355,29 @@ def measure(arguments, pid, environment, driver, frames=None, profile=None, end=
         sweep["end path"] = end[0]
         sweep["settled"] = subprocess.run([driver, "settled", end[1], "1.5"], env=environment,
                                           capture_output=True, text=True).stdout.strip()
-    time.sleep(max(0.0, 2 - (time.monotonic() - left)))
-    after_sweep_mb = resident_megabytes(pid)
-    time.sleep(8)
-    later_mb = resident_megabytes(pid)
+    # Reading the resident memory asks nothing of the process.
+    readings = {}
+    for seconds in sorted({2, 10, 30, arguments.after_seconds}):
+        time.sleep(max(0.0, seconds - (time.monotonic() - left)))
+        if seconds == arguments.after_seconds:
+            after_wakeups, after_started, after_ended, _ = after_watch.stop()
+        readings[seconds] = resident_megabytes(pid)
+    after = {
+        "wake-ups": sum(after_wakeups.values()),
+        "by thread": dict(after_wakeups),
+        "timeline": after_watch.timeline,
+        "threads started": after_started,
+        "threads ended": after_ended,
+    }
     painted = frames()[0] if frames else 0
     ticks = cpu_ticks(pid)
-    watch = ThreadWatch(pid)
-    # Reading the resident memory asks nothing of the process: it is read 30 s after the sweep too,
-    # within the idle period.
-    into_idle = min(20, arguments.idle_seconds)
-    time.sleep(into_idle)
-    thirty_s_mb = resident_megabytes(pid)
-    time.sleep(arguments.idle_seconds - into_idle)
+    watch = ThreadWatch(pid, since=left)
+    time.sleep(arguments.idle_seconds)
     wakeups, threads_started, threads_ended, _ = watch.stop()
     idle_ticks = cpu_ticks(pid) - ticks
     names = collections.Counter(name for name, _, _ in thread_switches(pid).values())
     memory = {"resident MB": resident_megabytes(pid), "settled MB": settled_mb,
-              "2 s after MB": after_sweep_mb, "10 s after MB": later_mb, "30 s after MB": thirty_s_mb,
+              "2 s after MB": readings[2], "10 s after MB": readings[10], "30 s after MB": readings[30],
               "threads": sum(names.values()),
               "by name": dict(names)}
     if arguments.smaps and frames:
@@ -365,6 +389,8 @@ def measure(arguments, pid, environment, driver, frames=None, profile=None, end=
         "by thread": dict(wakeups),
         "threads started": threads_started,
         "threads ended": threads_ended,
+        "timeline": watch.timeline,
+        "after the sweep": after,
     }
     return sweep, idle, memory
 
@@ -492,6 +518,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sweep-seconds", type=float, default=10)
     parser.add_argument("--moves-per-second", type=float, default=60)
+    parser.add_argument("--after-seconds", type=float, default=30,
+                        help="seconds after the sweep that the idle period starts at, once its after-effects are over")
     parser.add_argument("--idle-seconds", type=float, default=60)
     parser.add_argument("--items", type=int, default=20, help="application items per palette")
     parser.add_argument("--folders", type=int, default=0, help="folder items per palette, after the applications")
@@ -509,6 +537,8 @@ def main():
                              ", ".join(END_PATHS))
     add_displays_argument(parser)
     arguments = parser.parse_args()
+    if arguments.after_seconds < 30:
+        parser.error("--after-seconds must be at least 30: the memory 30 s after the sweep is read before the idle period")
     use_displays(arguments)
     if arguments.end_paths:
         arguments.end_paths = END_PATHS if arguments.end_paths == "all" else arguments.end_paths.split(",")
@@ -552,6 +582,22 @@ def main():
     return 0
 
 
+def timeline_text(period):
+    """Each thread's wake-ups in a period, by its name when they were seen, with the seconds after
+    the sweep they were seen at."""
+    by_name = collections.defaultdict(list)
+    counts = collections.Counter()
+    for at, name, risen in period["timeline"]:
+        by_name[name].append(f"{at:.2f} s" + (f" x{risen}" if risen > 1 else ""))
+        counts[name] += risen
+    text = "; ".join(f"{name} {counts[name]} at {', '.join(times)}" for name, times in sorted(by_name.items()))
+    # Threads that ended after the last look, and the wake that ended them.
+    unseen = sum(period["by thread"].values()) - sum(counts.values())
+    if unseen > 0:
+        text += f"{'; ' if text else ''}{unseen} by threads that ended unseen"
+    return text or "none"
+
+
 def report(label, arguments, results):
     sweeps = [result[0] for result in results]
     idles = [result[1] for result in results]
@@ -573,12 +619,18 @@ def report(label, arguments, results):
         print(f"  run {number}: context switches per s by thread: {threads}")
         cpu = ", ".join(f"{name} {rate:.0f}" for name, rate in sorted(sweep["cpu by thread"].items())) or "none"
         print(f"  run {number}: CPU ms per s by thread: {cpu}")
-    print(f"idle for {arguments.idle_seconds:g} s, median: {median(idles, 'frames'):.0f} palette frames painted, "
+    afters = [idle["after the sweep"] for idle in idles]
+    print(f"after the sweep, until the idle period {arguments.after_seconds:g} s after it, median: "
+          f"{median(afters, 'wake-ups'):.0f} wake-ups, each once per sweep")
+    for number, after in enumerate(afters, 1):
+        print(f"  run {number}: wake-ups after the sweep by thread: {timeline_text(after)}; threads started: "
+              f"{after['threads started']}, ended: {after['threads ended']}")
+    print(f"idle for {arguments.idle_seconds:g} s from {arguments.after_seconds:g} s after the sweep, median: "
+          f"{median(idles, 'frames'):.0f} palette frames painted, "
           f"{median(idles, 'cpu ticks'):.0f} CPU ticks, {median(idles, 'wake-ups'):.0f} wake-ups")
     for number, idle in enumerate(idles, 1):
-        threads = ", ".join(f"{name} {count}" for name, count in sorted(idle["by thread"].items())) or "none"
-        print(f"  run {number}: wake-ups by thread: {threads}; threads started: {idle['threads started']}, "
-              f"ended: {idle['threads ended']}")
+        print(f"  run {number}: wake-ups by thread: {timeline_text(idle)}; threads started: "
+              f"{idle['threads started']}, ended: {idle['threads ended']}")
     print(f"memory, median: {median(memories, 'settled MB'):.1f} MB resident once settled (before the sweep), "
           f"{median(memories, '2 s after MB'):.1f} MB 2 s after the sweep, "
           f"{median(memories, '10 s after MB'):.1f} MB 10 s after, "

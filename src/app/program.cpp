@@ -426,19 +426,20 @@ void Program::releaseCodePagesAfterWork() {
         // kept that no cell shows. Paints that magnified nothing leave it unset, and no wake-up for it.
         const bool keptForMagnification = releaseImagesNotShown();
         if (keptForMagnification || palettesMagnifiedPaintCount() != magnifiedPaintsReleased_) {
-            magnifiedRenderingsRelease_ =
-                clock_.schedule(clock_.now() + kMagnifiedRenderingsKeptFor, mainExecutor_, [this] {
-                    // A palette magnified or moving again gives back once it is still, and starts the
-                    // while anew.
-                    if (!animatorIsTicking() && !isAPaletteMagnified()) {
-                        magnifiedPaintsReleased_ = palettesMagnifiedPaintCount();
-                        releaseImagesNotShown(false);
-                        platform::linux_host::returnFreedHeapToSystem();
-                        // And what ran since the give-back before (the Dock mirror's reads, the
-                        // desktop's), which would otherwise stay until the next paint's.
-                        returnCodePages();
-                    }
-                });
+            const ContinuousInstant due = delegate_->shellSources().periodicTicks().lastDeadlineWithin(
+                clock_.continuousNow(), kMagnifiedRenderingsKeptFor);
+            magnifiedRenderingsRelease_ = clock_.schedule(due, mainExecutor_, [this] {
+                // A palette magnified or moving again gives back once it is still, and starts the
+                // while anew.
+                if (!animatorIsTicking() && !isAPaletteMagnified()) {
+                    magnifiedPaintsReleased_ = palettesMagnifiedPaintCount();
+                    releaseImagesNotShown(false);
+                    platform::linux_host::returnFreedHeapToSystem();
+                    // And what ran since the give-back before (the Dock mirror's reads, the
+                    // desktop's), which would otherwise stay until the next paint's.
+                    returnCodePages();
+                }
+            });
         }
     }
     // What the burst allocated and freed goes back with its code: the allocator keeps freed heap

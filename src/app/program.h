@@ -97,9 +97,10 @@ public:
     // starts and whose timer runs widget code 700 ms later (the delay of the styles Qt ships),
     // whether or not a tooltip shows.
     static constexpr std::chrono::milliseconds kWorkAfterStill{900};
-    // How long the icons rendered at the size the palettes magnify to stay once the palettes are
-    // still: a pointer that comes back soon magnifies from them; one that stays away leaves them
-    // unused for good.
+    // How long at most the icons rendered at the size the palettes magnify to stay once the
+    // palettes are still: a pointer that comes back soon magnifies from them; one that stays away
+    // leaves them unused for good. They go at the last tick of the periodic work within it, whose
+    // wake they share.
     static constexpr std::chrono::seconds kMagnifiedRenderingsKeptFor{20};
     static constexpr Duration kTeardownBound = std::chrono::seconds(4);
     static constexpr Duration kQuitBound = AppDelegate::kQuitPreparationBound + kTeardownBound;

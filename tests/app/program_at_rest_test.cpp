@@ -240,8 +240,11 @@ TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstLetsGoOfIconsNoPaletteShows) {
 }
 
 // What the next magnification draws from (icons rendered at the size the palette magnifies to)
-// outlasts the give-back after a burst, and goes once the palettes have stood still a while.
-TEST_F(ProgramAtRestTest, IconsRenderedForMagnificationGoOnceThePalettesHaveStoodStillAWhile) {
+// outlasts the give-back after a burst, and goes once the palettes have stood still a while: at the
+// last tick of the periodic work within that while, whose wake it shares, not at the while's end
+// between two ticks.
+TEST_F(ProgramAtRestTest, IconsRenderedForMagnificationGoAtTheLastTickOnceThePalettesHaveStoodStillAWhile) {
+    using namespace std::chrono_literals;
     PaletteRootView* root = startUntilStartUpHasGivenBack();
     ASSERT_NE(root, nullptr);
     ItemIconCache& icons = *composed.latest().icons.iconCache;
@@ -251,19 +254,27 @@ TEST_F(ProgramAtRestTest, IconsRenderedForMagnificationGoOnceThePalettesHaveStoo
         (void)icons.iconForPath("/Applications", false, magnified);
         return icons.cachedByteCount() > shownBytes;
     }));
+    // A tick of the periodic work (the Dock mirror's values, every 10 s), and the burst's give-back
+    // 2.5 s off the ticks.
+    const ContinuousInstant aTick = composed.latest().mainThreadTicks.firstDeadline(clock.continuousNow(), 10s);
+    const Duration phase = (clock.continuousNow() + Program::kWorkAfterStill - aTick) % Duration(10s);
+    clock.advance((Duration(12500ms) - phase) % Duration(10s));
 
     const std::uint64_t before = program.codePageReleases();
     paintABurst(*root);
     clock.advance(Program::kWorkAfterStill);
     ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
     EXPECT_GT(icons.cachedByteCount(), shownBytes);
-    clock.advance(Program::kMagnifiedRenderingsKeptFor - std::chrono::milliseconds(1));
+    const ContinuousInstant end = clock.continuousNow() + Program::kMagnifiedRenderingsKeptFor;
+    const ContinuousInstant lastTick = end - (end - aTick) % Duration(10s);
+    ASSERT_LT(lastTick, end);
+    clock.advance(lastTick - clock.continuousNow() - 1ms);
     for (int turn = 0; turn < 20; ++turn) {
         QCoreApplication::processEvents();
     }
     EXPECT_GT(icons.cachedByteCount(), shownBytes);
     const std::uint64_t giveBacks = program.codePageGiveBacks();
-    clock.advance(std::chrono::milliseconds(1));
+    clock.advance(1ms);
     EXPECT_TRUE(runEventsUntil([&] { return icons.cachedByteCount() <= shownBytes; }));
     // The code that ran meanwhile goes with them.
     EXPECT_EQ(program.codePageGiveBacks(), giveBacks + 1);

@@ -25,6 +25,8 @@ public:
     Signal<>& displaysSettled() const { return components_.displaysSettled; }
     // Emitted after each look of the wallpaper poll.
     Signal<>& wallpaperPolled() const { return components_.wallpaperPolled; }
+    // The grid the periodic work at rest falls due on, which one-off work at rest can share.
+    TickGrid& periodicTicks() const { return components_.mainThreadTicks; }
     PalettePresentation& palettePresentation() const { return *components_.central.palettePresentation; }
     ZelmarModel* centralModel() const { return components_.central.zelmarModel.get(); }
     PaletteWindowCoordinator* paletteWindowCoordinator() const { return components_.paletteWindows.coordinator.get(); }

@@ -74,6 +74,19 @@ std::optional<Resolver::MetadataStamps> stampsOf(const platform::FileSystem& fil
     return stamps;
 }
 
+// The devices of the items the stamps found: where the bundle lies, as far as lstat can tell.
+std::vector<std::uint64_t> devicesOf(const std::optional<Resolver::MetadataStamps>& stamps) {
+    std::vector<std::uint64_t> devices;
+    if (stamps) {
+        for (const std::optional<platform::FileStatus>& item : stamps->items) {
+            if (item) {
+                devices.push_back(item->device);
+            }
+        }
+    }
+    return devices;
+}
+
 platform::FileTime systemFileTime() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
@@ -234,7 +247,8 @@ Resolver::Resolution ZelmarVekDockBundleIdentifierResolver::resolveBatch(
             const double readSince = readAt ? std::min(*readAt, now) : now;
             current =
                 Entry{std::move(answer.result),  std::move(answer.metadataSnapshot), topologyGeneration,
-                      availabilityRevision(url), readSince + kRevalidationInterval,  std::move(answer.metadataStamps)};
+                      availabilityRevision(url), readSince + kRevalidationInterval,  std::move(answer.metadataStamps),
+                      std::move(answer.devices)};
             const bool reports = current.result.kind == Result::Kind::failure ||
                                  (previous && !(previous->result == current.result)) ||
                                  (!previous && current.result.kind == Result::Kind::missing);
@@ -285,14 +299,11 @@ std::optional<std::vector<Resolver::Read>> ZelmarVekDockBundleIdentifierResolver
 
 bool ZelmarVekDockBundleIdentifierResolver::readsInPlace(const Url& url, std::uint64_t availabilityRevision) const {
     const Entry* previous = entry(url);
-    if (!configuration_.deviceHasDisk || !previous || !previous->metadataStamps ||
+    if (!configuration_.deviceHasDisk || !previous || previous->devices.empty() ||
         previous->availabilityRevision != availabilityRevision) {
         return false;
     }
-    return std::ranges::all_of(previous->metadataStamps->items,
-                               [this](const std::optional<platform::FileStatus>& item) {
-                                   return !item || configuration_.deviceHasDisk(item->device);
-                               });
+    return std::ranges::all_of(previous->devices, configuration_.deviceHasDisk);
 }
 
 const Resolver::Entry* ZelmarVekDockBundleIdentifierResolver::entry(const Url& url) const {
@@ -303,25 +314,26 @@ const Resolver::Entry* ZelmarVekDockBundleIdentifierResolver::entry(const Url& u
 Resolver::Read ZelmarVekDockBundleIdentifierResolver::read(const Url& url, const Entry* previous) const {
     const platform::FileTime takenAt = configuration_.fileClock();
     std::optional<MetadataStamps> stamps = readMetadataStamps(url);
+    std::vector<std::uint64_t> devices = devicesOf(stamps);
     if (stamps && previous && previous->metadataSnapshot && previous->metadataStamps == stamps) {
-        return {previous->result, previous->metadataSnapshot, std::move(stamps)};
+        return {previous->result, previous->metadataSnapshot, std::move(stamps), std::move(devices)};
     }
     if (stamps && !isSettled(*stamps, takenAt)) {
         stamps.reset();
     }
     const std::optional<MetadataSnapshot> first = readMetadataSnapshot(url);
     if (first && previous && previous->metadataSnapshot == first) {
-        return {previous->result, first, std::move(stamps)};
+        return {previous->result, first, std::move(stamps), std::move(devices)};
     }
     Result result = readBundleIdentifier(url);
     if (result.kind != Result::Kind::found || !first) {
-        return {std::move(result), std::nullopt, std::nullopt};
+        return {std::move(result), std::nullopt, std::nullopt, std::move(devices)};
     }
     // Bytes that changed while they were parsed may not be what was parsed.
     if (readMetadataSnapshot(url) != first) {
-        return {std::move(result), std::nullopt, std::nullopt};
+        return {std::move(result), std::nullopt, std::nullopt, std::move(devices)};
     }
-    return {std::move(result), first, std::move(stamps)};
+    return {std::move(result), first, std::move(stamps), std::move(devices)};
 }
 
 std::optional<Resolver::MetadataStamps>

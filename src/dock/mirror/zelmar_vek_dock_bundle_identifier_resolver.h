@@ -20,7 +20,8 @@
 // - A due batch is read in one outside call (foundation/async/executors/outside_calls.h), but where
 //   every bundle of it was last found, unchanged since by its availability revision, wholly on
 //   file systems with a disk behind them (`deviceHasDisk`; the standard one: a block device's):
-//   those are read on the calling thread, which then hands nothing over and wakes no other.
+//   those are read on the calling thread, which then hands nothing over and wakes no other. Where a
+//   bundle lies is what the last read's lstat calls found, whether or not they were kept as stamps.
 // - A batch keeps one entry per URL: reused until 30 seconds after its read or a change of the
 //   URL's availability revision, and a failure until the next topology generation (the Dock's
 //   items changed). A newer session starts afresh; an older one is a stale caller and is ignored.
@@ -125,12 +126,15 @@ public:
         double revalidationDeadline = 0;
         // Only beside a snapshot, taken before its bytes were read, and settled then.
         std::optional<MetadataStamps> metadataStamps;
+        // The devices of the bundle's items the read found; none when it found none.
+        std::vector<std::uint64_t> devices;
     };
 
     struct Read {
         ZelmarVekDockBundleIdentifierReadResult result;
         std::optional<MetadataSnapshot> metadataSnapshot;
         std::optional<MetadataStamps> metadataStamps;
+        std::vector<std::uint64_t> devices;
     };
 
     // The file system's clock (real time), which it stamps files with.
@@ -192,7 +196,7 @@ private:
     // The reads of `urls` from their entries now, in order, together.
     std::optional<std::vector<Read>> readTogether(std::vector<Url> urls);
     // Whether the due read of `url` may be made on the calling thread: its entry, of its current
-    // availability revision, has stamps, all of items on file systems with a disk behind them.
+    // availability revision, found the bundle's items, all on file systems with a disk behind them.
     bool readsInPlace(const Url& url, std::uint64_t availabilityRevision) const;
     ZelmarVekDockBundleIdentifierReadResult failureFrom(const Error& error, const std::string& path) const;
     // The snapshot's bytes, or the error that keeps this bundle out of the byte cache.

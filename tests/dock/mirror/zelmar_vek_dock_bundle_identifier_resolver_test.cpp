@@ -86,6 +86,28 @@ protected:
         const std::vector<std::string> calls = faultyFiles->calls();
         return {calls.begin() + static_cast<std::ptrdiff_t>(std::min(from, calls.size())), calls.end()};
     }
+    struct DiskCalls {
+        std::size_t all = 0;
+        // Those made on the calling thread.
+        std::size_t here = 0;
+    };
+    // Where the disk's calls of `batch` run: each makes an outside call there, which runs elsewhere
+    // unless the calling thread makes its outside calls itself.
+    DiskCalls diskCallsOf(const std::function<void()>& batch) {
+        std::mutex mutex;
+        DiskCalls calls;
+        const std::thread::id here = std::this_thread::get_id();
+        faultyFiles->setBeforeOperation([&](const std::string&, const std::string&) {
+            const std::optional<std::thread::id> caller =
+                callWithin([] { return std::this_thread::get_id(); }, std::chrono::seconds(10));
+            const std::lock_guard lock(mutex);
+            ++calls.all;
+            calls.here += caller == here ? 1 : 0;
+        });
+        batch();
+        faultyFiles->setBeforeOperation(nullptr);
+        return calls;
+    }
     // The latest change time of the bundle and the files `bundle` wrote.
     platform::FileTime latestChange(const std::string& name) {
         platform::FileTime latest;
@@ -435,21 +457,54 @@ TEST_F(DockBundleIdentifierResolverTest, ADueBatchOnADiskIsReadInPlaceAndAnyOthe
         if (test.changedSince) {
             revisions[urls[1]] += 1;
         }
-        std::mutex mutex;
-        std::vector<std::thread::id> callers;
-        // Where the disk's calls run: an outside call the file system made there would run elsewhere.
-        faultyFiles->setBeforeOperation([&](const std::string&, const std::string&) {
-            const std::optional<std::thread::id> caller =
-                callWithin([] { return std::this_thread::get_id(); }, std::chrono::seconds(10));
-            const std::lock_guard lock(mutex);
-            callers.push_back(caller.value_or(std::thread::id()));
-        });
-        const ZelmarVekDockBundleIdentifierResolution resolution = resolver->resolveBatch(urls, 0, 0, revisions, {});
-        faultyFiles->setBeforeOperation(nullptr);
+        ZelmarVekDockBundleIdentifierResolution resolution;
+        const DiskCalls calls = diskCallsOf([&] { resolution = resolver->resolveBatch(urls, 0, 0, revisions, {}); });
         EXPECT_EQ(resolution.bundleIdentifiersByURL.at(urls[1]), "com.example.Two");
-        ASSERT_FALSE(callers.empty());
-        EXPECT_EQ(static_cast<std::size_t>(std::count(callers.begin(), callers.end(), std::this_thread::get_id())),
-                  test.inPlace ? callers.size() : 0);
+        ASSERT_GT(calls.all, 0U);
+        EXPECT_EQ(calls.here, test.inPlace ? calls.all : 0);
+    }
+}
+
+// Whether a bundle lies on a disk is what its last read found, whether or not that read could keep
+// stamps for the byte cache: a bundle first read while its files were new (just installed, or the
+// check just after the start) or one whose bytes are never cached (wrapped) is read in place at its
+// next due read. A bundle found missing tells nothing of the file system its path would be on.
+TEST_F(DockBundleIdentifierResolverTest, WhereABundleLiesIsWhatItsLastReadFoundWithOrWithoutStamps) {
+    deviceHasDisk = [](std::uint64_t) { return true; };
+    struct Case {
+        const char* name;
+        std::function<Url()> arrange;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"files new at the last read",
+         [this] {
+             const Url url = bundle("New.app", "com.example.New");
+             fileNow = latestChange("New.app");
+             return url;
+         },
+         true},
+        {"a wrapped bundle",
+         [this] {
+             fileNow = {std::int64_t{1} << 40, 0};
+             const Url url = bundle("Wrapped.app", "com.example.Wrapped");
+             fs::create_directories(bundlePath("Wrapped.app") / "Wrapper");
+             return url;
+         },
+         true},
+        {"a missing bundle",
+         [this] { return Url::fileURL(bundlePath("Gone.app").string(), DirectoryHint::isDirectory); }, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const Url url = test.arrange();
+        resolver->resolveBatch({url}, 0, 0, revisions, {});
+        ASSERT_TRUE(resolver->entry(url));
+        EXPECT_FALSE(resolver->entry(url)->metadataStamps) << "nothing for the byte cache";
+        now += Resolver::kRevalidationInterval;
+        const DiskCalls calls = diskCallsOf([&] { resolver->resolveBatch({url}, 0, 0, revisions, {}); });
+        ASSERT_GT(calls.all, 0U);
+        EXPECT_EQ(calls.here, test.inPlace ? calls.all : 0);
     }
 }
 

@@ -34,6 +34,23 @@ ContinuousInstant TickGrid::nextDeadline(ContinuousInstant previous, ContinuousI
     return next > now ? next : firstDeadline(now, interval);
 }
 
+ContinuousInstant TickGrid::lastDeadlineWithin(ContinuousInstant now, Duration within) {
+    const std::lock_guard lock(mutex_);
+    const ContinuousInstant latest = now + within;
+    if (!origin_) {
+        origin_ = latest;
+        return latest;
+    }
+    const Duration since = latest - *origin_;
+    // The steps from the origin, rounded down, for instants before it too.
+    auto steps = since / step_;
+    if (since < steps * step_) {
+        --steps;
+    }
+    const ContinuousInstant tick = *origin_ + steps * step_;
+    return tick > now ? tick : latest;
+}
+
 namespace {
 
 Task<void> repeatFrom(Clock& clock, TickGrid& grid, ContinuousInstant deadline, Duration interval,

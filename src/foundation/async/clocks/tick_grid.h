@@ -29,6 +29,10 @@ public:
 
     ContinuousInstant firstDeadline(ContinuousInstant now, Duration interval);
     ContinuousInstant nextDeadline(ContinuousInstant previous, ContinuousInstant now, Duration interval);
+    // For one-off work that must be done within `within` and may come sooner to share a wake: the
+    // last grid instant after now and at most `within` from it, or `now + within` when none lies
+    // between (a grid with no origin yet starts there).
+    ContinuousInstant lastDeadlineWithin(ContinuousInstant now, Duration within);
 
 private:
     ContinuousInstant firstDeadlineLocked(ContinuousInstant now, Duration interval);

@@ -137,7 +137,10 @@ void endIdleWorkerThreads() {
 }
 
 void nameCurrentThread(const std::string& name) {
-    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+    // By the last part of a dotted label: its common prefix would leave every queue one name.
+    const std::size_t dot = name.rfind('.');
+    const std::string shown = dot == std::string::npos || dot + 1 == name.size() ? name : name.substr(dot + 1);
+    pthread_setname_np(pthread_self(), shown.substr(0, 15).c_str());
 }
 
 PooledExecutor::PooledExecutor(std::string name, std::size_t maxThreads, QualityOfService qos,

@@ -38,7 +38,8 @@ namespace detail {
 // for work that arrives one piece at a time, and for a piece that waits for another.
 inline constexpr std::size_t kKeptIdleWorkerThreads = 2;
 
-// Names the calling thread; Linux keeps the first 15 bytes.
+// Names the calling thread, by the last part of a dotted label ("co.orvento.Zelmar.outside-calls"
+// names it "outside-calls"); Linux keeps the first 15 bytes.
 void nameCurrentThread(const std::string& name);
 
 // Ends the shared worker threads that wait for work and joins every one that has ended, so that

@@ -45,5 +45,36 @@ TEST(TickGrid, NextDeadlinesCountFromThePreviousAndALateOneJoinsTheGridAgain) {
     EXPECT_EQ(grid.nextDeadline(first, first + 35s, 60s), first + 60s) << "not yet due";
 }
 
+// One-off work due within a while comes at the last tick before its end, to share that tick's wake;
+// with no tick after now and within it, at its end.
+TEST(TickGrid, OneOffWorkComesAtTheLastTickWithinItsWhile) {
+    TickGrid grid(10s);
+    ASSERT_EQ(grid.firstDeadline(kStart, 10s), kStart + 10s);
+    const struct {
+        Duration startedAfter;
+        Duration within;
+        Duration dueAfter;
+    } cases[] = {
+        {1500ms, 20s, 20s},   // the tick 18.5 s on, not the one 28.5 s on
+        {0s, 20s, 20s},       // a tick at its end is within it
+        {10s, 20s, 30s},      // started on a tick: the one two steps on
+        {1500ms, 5s, 6500ms}, // no tick within: at its end
+        {10s, 5s, 15s},       // the tick it started on is not after now
+        {-25s, 20s, -10s},    // before the origin too
+        {-25s, 4s, -21s},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(grid.lastDeadlineWithin(kStart + entry.startedAfter, entry.within), kStart + entry.dueAfter)
+            << entry.startedAfter.count() << " ns after, within " << entry.within.count() << " ns";
+    }
+}
+
+// Asked first, the while's end starts the grid.
+TEST(TickGrid, OneOffWorkAskedFirstStartsTheGrid) {
+    TickGrid grid(10s);
+    EXPECT_EQ(grid.lastDeadlineWithin(kStart, 20s), kStart + 20s);
+    EXPECT_EQ(grid.firstDeadline(kStart + 5s, 10s), kStart + 20s);
+}
+
 } // namespace
 } // namespace zelmar

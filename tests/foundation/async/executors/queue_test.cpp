@@ -6,6 +6,8 @@
 
 #include "support/process_threads.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -113,6 +115,31 @@ TEST(SerialQueue, RunsOneJobAtATimeInPostOrder) {
     gates.waitUntilFinished(kJobs);
     EXPECT_EQ(gates.started(), (std::vector<std::size_t>{0, 1, 2, 3}));
     EXPECT_EQ(gates.maxRunning(), 1u);
+}
+
+// A shared worker takes the name of the queue whose jobs it runs, by the label's last part: the
+// kernel keeps 15 bytes, and the labels' common prefix would leave every queue one name.
+TEST(SerialQueue, AWorkerRunningAQueuesJobsIsNamedByTheLabelsLastPart) {
+    const struct {
+        const char* label;
+        const char* name;
+    } cases[] = {
+        {"co.orvento.Zelmar.outside-calls", "outside-calls"},
+        {"co.orvento.ZelmarVek.HandoffApplicationDiscovery", "HandoffApplicat"},
+        {"preferences writer", "preferences wri"},
+        {"trailing.", "trailing."},
+    };
+    for (const auto& entry : cases) {
+        SerialQueue queue(entry.label);
+        std::promise<std::string> named;
+        queue.post([&named] {
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            named.set_value(name);
+        });
+        EXPECT_EQ(named.get_future().get(), entry.name) << entry.label;
+        queue.stop();
+    }
 }
 
 TEST(SerialQueue, StopLetsTheRunningJobFinishAndDropsTheRest) {
