@@ -9,7 +9,10 @@
 //   out.
 // - `makeDue` makes windows in the order they were offered: at most `kWindowsPerTurn`, and no more
 //   once the turn's share of the main executor is spent (TurnShare; at least one). Its caller makes
-//   the next share in a later turn while `hasQueued` holds.
+//   the next share in a later turn while `hasQueued` holds. One a turn: what a window costs comes
+//   mostly after it is made, in the turn that shows it (its first frame, and the X server's answers
+//   to what Qt asks of a window it maps, a dozen round trips that take a millisecond each while a
+//   compositing manager keeps the server busy), beyond what the share can see.
 // Pure bookkeeping: the owner makes each window and decides when the next share runs. Main thread
 // only.
 
@@ -31,7 +34,7 @@ namespace zelmar {
 
 class WindowCreationPacing {
 public:
-    static constexpr std::size_t kWindowsPerTurn = 8;
+    static constexpr std::size_t kWindowsPerTurn = 1;
 
     struct Pending {
         PaletteWindowPlacement placement;

@@ -3,6 +3,7 @@
 #include "platform/qt/qt_color.h"
 #include "platform/qt/qt_image.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -102,6 +103,69 @@ SharedWallpaperImages::imageOf(const std::shared_ptr<const Image>& capture) {
 std::size_t SharedWallpaperImages::heldCount() const {
     return static_cast<std::size_t>(std::count_if(
         held_.begin(), held_.end(), [](const std::weak_ptr<const Shared>& entry) { return !entry.expired(); }));
+}
+
+PaletteBackgroundView::PlatePart PaletteBackgroundView::shownPart(const QPainter& painter, const QRectF& rect,
+                                                                  const std::optional<Rect>& screenRect,
+                                                                  ui::PlateAxis axis, double endLength) const {
+    // An image's sides are in device pixels, as the painter's device transform maps to.
+    const QPaintDevice* device = painter.device();
+    if (device == nullptr || device->devType() != QInternal::Image) {
+        return {rect, screenRect};
+    }
+    const double density = device->devicePixelRatioF();
+    // Where the painter can draw, in its own coordinates: its device, the area the device repaints,
+    // its clip.
+    QRectF shown(0, 0, device->width(), device->height());
+    if (const QPaintEngine* engine = painter.paintEngine(); engine && !engine->systemClip().isEmpty()) {
+        shown &= QRectF(engine->systemClip().boundingRect());
+    }
+    bool invertible = false;
+    const QTransform toPainter = painter.deviceTransform().inverted(&invertible);
+    if (!invertible) {
+        return {rect, screenRect};
+    }
+    shown = toPainter.mapRect(shown);
+    if (painter.hasClipping()) {
+        shown &= painter.clipBoundingRect();
+    }
+    if (screenRect) {
+        // The display it stands on, placed as the plate is (screen points are y up).
+        shown &= QRectF(rect.left() + display_.minX() - screenRect->minX(),
+                        rect.top() + screenRect->maxY() - display_.maxY(), display_.width(), display_.height());
+    }
+    const bool horizontal = axis == ui::PlateAxis::horizontal;
+    const double start = horizontal ? rect.left() : rect.top();
+    const double end = horizontal ? rect.right() : rect.bottom();
+    const double from = horizontal ? shown.left() : shown.top();
+    const double to = horizontal ? shown.right() : shown.bottom();
+    if (shown.isEmpty() || to <= from) {
+        return {rect, screenRect};
+    }
+    // Beyond the ends' reach (`endLength`), the face's short middle, and smoothing, in device pixels.
+    const double reach = std::ceil(endLength * density) + 16;
+    const double cutStart = std::max(0.0, std::floor((from - start) * density - reach)) / density;
+    const double cutEnd = std::max(0.0, std::floor((end - to) * density - reach)) / density;
+    if (cutStart == 0 && cutEnd == 0) {
+        return {rect, screenRect};
+    }
+    PlatePart part{rect, screenRect};
+    if (horizontal) {
+        part.rect.setLeft(rect.left() + cutStart);
+        part.rect.setRight(rect.right() - cutEnd);
+        if (screenRect) {
+            part.screenRect =
+                Rect(screenRect->minX() + cutStart, screenRect->minY(), part.rect.width(), screenRect->height());
+        }
+    } else {
+        part.rect.setTop(rect.top() + cutStart);
+        part.rect.setBottom(rect.bottom() - cutEnd);
+        if (screenRect) {
+            part.screenRect =
+                Rect(screenRect->minX(), screenRect->minY() + cutEnd, screenRect->width(), part.rect.height());
+        }
+    }
+    return part;
 }
 
 std::optional<ui::MaterialBackdrop> PaletteBackgroundView::backdrop(const Rect& screenRect,
@@ -284,15 +348,6 @@ void PaletteBackgroundView::composePlate(QPainter& painter, const QRectF& rect, 
     }
     key.reduceTransparency = context.reduceTransparency;
     const ui::PlateAxis axis = plateAxis(inputs.edge);
-    const ui::PlateBackdrop backdrop =
-        behind(painter, rect, screenRect, axis, key,
-               [&](QPainter& drawing, const QRectF& bounds, const std::optional<ui::MaterialBackdrop>& over) {
-                   ui::MaterialContext treated = context;
-                   treated.backdrop = over;
-                   QPainterPath whole;
-                   whole.addRect(bounds);
-                   materials_.drawRecipe(drawing, whole, std::get<ui::MaterialRecipe>(key.treatment), treated);
-               });
     double largest = 0;
     for (const double corner :
          {look.radii.topLeft, look.radii.topRight, look.radii.bottomRight, look.radii.bottomLeft}) {
@@ -300,7 +355,19 @@ void PaletteBackgroundView::composePlate(QPainter& painter, const QRectF& rect, 
     }
     // A continuous corner starts its curve beyond its radius; the glass rim lies a point inside.
     const double endLength = largest * (1 + ui::kContinuousCornerSmoothing) + 2;
-    plate_.draw(painter, rect, axis, endLength, look, backdrop,
+    // A plate on a left or right edge is drawn whole: the rim's gradient there spans its length.
+    const PlatePart part = axis == ui::PlateAxis::horizontal ? shownPart(painter, rect, screenRect, axis, endLength)
+                                                             : PlatePart{rect, screenRect};
+    const ui::PlateBackdrop backdrop =
+        behind(painter, part.rect, part.screenRect, axis, key,
+               [&](QPainter& drawing, const QRectF& bounds, const std::optional<ui::MaterialBackdrop>& over) {
+                   ui::MaterialContext treated = context;
+                   treated.backdrop = over;
+                   QPainterPath whole;
+                   whole.addRect(bounds);
+                   materials_.drawRecipe(drawing, whole, std::get<ui::MaterialRecipe>(key.treatment), treated);
+               });
+    plate_.draw(painter, part.rect, axis, endLength, look, backdrop,
                 [&](QPainter& drawing, const QRectF& bounds, const QColor& standIn, double along) {
                     ui::MaterialContext faced = context;
                     faced.backdrop.reset();

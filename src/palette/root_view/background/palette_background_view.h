@@ -17,7 +17,10 @@
 // face made again only when the look, the thickness or the pixel density changes, and the treated
 // wallpaper over the area around the plate, a ui::KeptPlateBackdrop), so a plate that changes
 // length on every frame of magnification costs a composition, not a drawing; the Dock material
-// with refraction, which bends what lies behind it, is drawn by its view. With
+// with refraction, which bends what lies behind it, is drawn by its view. A plate along the top or
+// bottom but of the Dock kinds is composed only where the paint can show it (its device, the area
+// repainted, the display): a repaint of a few cells, or a plate far longer than its display,
+// composes and keeps that part alone. With
 // `PlateDrawing::direct` every plate is drawn by its material, as a reference. Main thread only.
 
 #include <array>
@@ -145,6 +148,18 @@ private:
         bool operator==(const BackdropKey&) const = default;
     };
 
+    // Of a plate at `rect` (`screenRect` on screen), the part a drawing with `painter` needs: all of
+    // it, or where it runs far beyond what the painter can show (its device, the area it repaints,
+    // the display), a shorter plate cut in whole device pixels where it lies out of sight, beyond
+    // its ends' reach (`endLength`). Away from its ends a plate shows the same pixels wherever it
+    // starts and ends, so what shows is the same, and what is kept to draw it is bounded by what
+    // shows, not by the plate: one of a hundred thousand items runs far past its display.
+    struct PlatePart {
+        QRectF rect;
+        std::optional<Rect> screenRect;
+    };
+    PlatePart shownPart(const QPainter& painter, const QRectF& rect, const std::optional<Rect>& screenRect,
+                        ui::PlateAxis axis, double endLength) const;
     std::optional<ui::MaterialBackdrop> backdrop(const Rect& screenRect, WallpaperSampler* wallpaper);
     // The current wallpaper capture behind `area`.
     std::optional<ui::MaterialBackdrop> backdropOver(const Rect& area) const;

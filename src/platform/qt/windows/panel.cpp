@@ -202,6 +202,8 @@ void Panel::order(WindowOrdering ordering, WindowNumber relativeTo) {
     show();
     publish();
     if (WindowRegistry* registry = this->registry()) {
+        // One restack for the order and the raise from this window that follows it.
+        const std::shared_ptr<void> held = stack_.holdRestacking();
         registry->order(number_, ordering, relativeTo);
         if (ordering == WindowOrdering::above) {
             stack_.restackFrom(*widget_);

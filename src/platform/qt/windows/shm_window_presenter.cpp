@@ -156,8 +156,9 @@ bool ShmWindowPresenter::present(const QRegion& region, const Paint& paint) {
     const QRect pixels = devicePixels(rect, segment->ratio) & QRect(QPoint(), segment->pixels);
     // Left for the frame's first drawing to settle where the last frame's did: that one writes most
     // of them whole (see UnclearedPixels).
-    const FrameDrawing drawing =
-        drawFrame(segment->image, pixels, firstDrawingSettles_, [&] { paint(segment->painter, rect); });
+    // A new segment's memory reads as transparent: the system gives it zeroed.
+    const FrameDrawing drawing = drawFrame(
+        segment->image, pixels, firstDrawingSettles_, [&] { paint(segment->painter, rect); }, segment->isFresh);
     counters_.leftUncleared += drawing.leftUncleared ? 1 : 0;
     counters_.repaints += drawing.drawnAgain ? 1 : 0;
     firstDrawingSettles_ = drawing.settled;

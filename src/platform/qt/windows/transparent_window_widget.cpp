@@ -24,6 +24,12 @@ void TransparentWindowWidget::paintEvent(QPaintEvent*) {
         // Qt's store has cleared the region already.
         return;
     }
+    if (clearedWindow_ != 0 && internalWinId() == clearedWindow_) {
+        // Cleared once, the server keeps it so; asking again how its pixels lie took two round trips
+        // a paint.
+        shape_.showNothing();
+        return;
+    }
     const auto pixels = X11WindowPixels::of(*this);
     if (!pixels) {
         // Not laid out as the server can clear for us: Qt's store clears it from now on.

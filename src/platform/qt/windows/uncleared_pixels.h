@@ -29,6 +29,9 @@ public:
     const QRect& pixels() const { return pixels_; }
     // Clears them all now, by whoever draws the frame; the first drawing may still settle them.
     void clear();
+    // Tells that they read as transparent already (an image just made, zeroed by the system):
+    // clearing them costs nothing then, and the first drawing may still settle them.
+    void knownClear() { clear_ = true; }
     // By the frame's first drawing: clears them but for `written` (rectangles within them that do
     // not overlap), which the drawing writes whole before anything else draws.
     void settle(std::span<const QRect> written = {});
@@ -53,9 +56,18 @@ struct FrameDrawing {
 // One frame drawn by `paint` into `pixels` of `image`, whose pixels stay between frames: left for
 // the frame's first drawing to settle when the last frame's did (`lastSettled`), else cleared
 // first; and when left but not settled, drawn again over a clear, so nothing of the last frame shows.
-template <class Paint> FrameDrawing drawFrame(QImage& image, const QRect& pixels, bool lastSettled, Paint&& paint) {
+// Pixels that read as transparent already (`isClear`: a new image the system zeroed) are neither
+// cleared nor drawn again: a clear of a new segment of shared memory touched every page of it.
+template <class Paint>
+FrameDrawing drawFrame(QImage& image, const QRect& pixels, bool lastSettled, Paint&& paint, bool isClear = false) {
     UnclearedPixels uncleared(image, pixels);
     FrameDrawing drawing;
+    if (isClear) {
+        uncleared.knownClear();
+        paint();
+        drawing.settled = uncleared.settledByDrawing();
+        return drawing;
+    }
     drawing.leftUncleared = lastSettled;
     if (!lastSettled) {
         uncleared.clear();

@@ -89,9 +89,11 @@ std::optional<X11WindowPixels> X11WindowPixels::of(QWidget& window) {
         return std::nullopt;
     }
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const auto attributes =
-        owned(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr));
-    const auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    // Both asked before either answer is awaited: one round trip.
+    const xcb_get_window_attributes_cookie_t askedAttributes = xcb_get_window_attributes(connection, id);
+    const xcb_get_geometry_cookie_t askedGeometry = xcb_get_geometry(connection, id);
+    const auto attributes = owned(xcb_get_window_attributes_reply(connection, askedAttributes, nullptr));
+    const auto geometry = owned(xcb_get_geometry_reply(connection, askedGeometry, nullptr));
     if (!attributes || !geometry) {
         return std::nullopt;
     }

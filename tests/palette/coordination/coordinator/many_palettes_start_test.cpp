@@ -41,20 +41,21 @@ protected:
     Uuid display;
 };
 
-TEST_F(ManyPalettesStartTest, TheWindowsOfReadyPalettesComeAFewATurnTheFirstAtOnce) {
+// One a turn: a window costs the turn that shows it more than the share of the turn that made it
+// can see (its first frame, the X server's answers to Qt's questions as it is mapped).
+TEST_F(ManyPalettesStartTest, TheWindowsOfReadyPalettesComeOneATurnTheFirstAtOnce) {
     storeManyPalettes(false);
     makeCoordinator();
     coordinator->start();
     const std::size_t first = coordinator->controllers().size();
-    EXPECT_GE(first, 1u) << "the first windows come with the first refresh";
-    EXPECT_LE(first, WindowCreationPacing::kWindowsPerTurn);
+    EXPECT_EQ(first, 1u) << "the first window comes with the first refresh";
     EXPECT_TRUE(coordinator->controllers().begin()->second->panel().window().isVisible());
 
     std::size_t turns = 0;
     while (!executor.isIdle()) {
         const std::size_t before = coordinator->controllers().size();
         executor.runOne();
-        EXPECT_LE(coordinator->controllers().size() - before, WindowCreationPacing::kWindowsPerTurn);
+        EXPECT_LE(coordinator->controllers().size() - before, 1u);
         ++turns;
     }
     EXPECT_EQ(coordinator->controllers().size(), static_cast<std::size_t>(kPalettes));

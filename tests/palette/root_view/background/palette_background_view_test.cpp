@@ -69,6 +69,8 @@ struct Placement {
     QImage::Format format = QImage::Format_ARGB32_Premultiplied;
     // What lies in the image before the plate; transparent when not given.
     std::function<void(QImage&)> drawnBefore;
+    // The image's size in points, when not the plate's and a margin.
+    std::optional<QSizeF> device;
 };
 
 class PaletteBackgroundViewTest : public ::testing::Test {
@@ -82,7 +84,8 @@ protected:
         // Centred on the display's bottom or left edge, as a palette stands.
         const Rect onScreen = horizontal ? Rect((kDisplay.width() - width) / 2, 6, width, height)
                                          : Rect(6, (kDisplay.height() - height) / 2, width, height);
-        QImage target((QSizeF(width + 20, height + 20) * frame.scale).toSize(), placement.format);
+        QImage target((placement.device.value_or(QSizeF(width + 20, height + 20)) * frame.scale).toSize(),
+                      placement.format);
         target.setDevicePixelRatio(frame.scale);
         if (placement.drawnBefore) {
             placement.drawnBefore(target);
@@ -112,9 +115,9 @@ protected:
     }
 
     // The frame as drawn from nothing.
-    QImage reference(const Frame& frame) {
+    QImage reference(const Frame& frame, const Placement& placement = {}) {
         PaletteBackgroundView direct(coreAnimation_, PlateDrawing::direct);
-        return paint(direct, frame);
+        return paint(direct, frame, placement);
     }
 
     ManualExecutor main_;
@@ -268,6 +271,53 @@ TEST_F(PaletteBackgroundViewTest, APlateAtRestLetsGoOfWhatLiesBehindItAndDrawsTh
         view.setAtRest(true);
         EXPECT_EQ(paint(view, frame), drawn) << "back at rest, drawn over an image made at rest";
         EXPECT_EQ(view.plateBackdropBytes(), behind);
+    }
+}
+
+// A plate far longer than its display (a palette of a hundred thousand items) keeps images the size
+// of what shows of it, not of the plate, magnified or at rest, and looks as one drawn whole.
+TEST_F(PaletteBackgroundViewTest, APlateFarLongerThanItsDisplayKeepsImagesTheSizeOfWhatShows) {
+    for (const PaletteMaterial material : {PaletteMaterial::glassClear, PaletteMaterial::matchSystem}) {
+        for (const double scale : {1.0, 2.0}) {
+            for (const bool atRest : {false, true}) {
+                SCOPED_TRACE(std::string(rawValue(material)) + " at scale " + std::to_string(scale) +
+                             (atRest ? ", at rest" : ", magnified"));
+                const Frame frame{.length = 20000, .material = material, .scale = scale};
+                // The plate's window as wide as the display, laid where the display lies.
+                Placement placement;
+                placement.at = {(kDisplay.width() - frame.length) / 2 + 0.3, 9.6};
+                placement.device = QSizeF(kDisplay.width(), frame.thickness + 20);
+                PaletteBackgroundView view(coreAnimation_);
+                view.setAtRest(atRest);
+                const QImage drawn = paint(view, frame, placement);
+                // A few times the display's width, each pixel of it across the plate.
+                const auto shownBytes =
+                    static_cast<qsizetype>(4 * 4 * kDisplay.width() * (frame.thickness + 10) * scale * scale);
+                EXPECT_LT(view.plateBackdropBytes(), shownBytes);
+                EXPECT_LT(view.changingPlateBytes(), shownBytes);
+                EXPECT_LE(largestDifference(drawn, reference(frame, placement)), kComposingTolerance);
+            }
+        }
+    }
+}
+
+// A repaint of a few cells of a palette at rest composes the plate where it repaints, with what
+// lies behind that part alone, and draws the pixels a whole plate would.
+TEST_F(PaletteBackgroundViewTest, ARepaintOfAPartOfAPlateComposesThatPartAlone) {
+    for (const PaletteMaterial material : {PaletteMaterial::glassClear, PaletteMaterial::matchSystem}) {
+        SCOPED_TRACE(rawValue(material));
+        const Frame frame{.length = 700, .material = material};
+        PaletteBackgroundView whole(coreAnimation_);
+        whole.setAtRest(true);
+        paint(whole, frame);
+        Placement placement;
+        placement.deviceClip = QRegion(300, 0, 48, 120);
+        PaletteBackgroundView part(coreAnimation_);
+        part.setAtRest(true);
+        const QImage drawn = paint(part, frame, placement);
+        EXPECT_LT(part.plateBackdropBytes(), whole.plateBackdropBytes() / 3);
+        EXPECT_LT(part.changingPlateBytes(), whole.changingPlateBytes() / 3);
+        EXPECT_EQ(largestDifference(drawn, paint(whole, frame, placement)), 0);
     }
 }
 

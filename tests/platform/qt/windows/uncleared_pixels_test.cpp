@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace zelmar::platform::qt {
@@ -75,6 +76,33 @@ TEST(UnclearedPixelsTest, TheyAreFoundForTheirImageUntilSettled) {
     EXPECT_EQ(UnclearedPixels::in(image), nullptr);
     UnclearedPixels next(image, QRect(0, 0, 4, 4));
     EXPECT_EQ(UnclearedPixels::in(image), &next);
+}
+
+// A frame drawn into pixels known clear (a new segment) writes nothing of its own there, whether
+// the last frame's first drawing settled or not and whether this one's settles, and draws once.
+TEST(UnclearedPixelsTest, AFrameOverPixelsKnownClearWritesOnlyWhatItDrawsOnce) {
+    for (const bool lastSettled : {false, true}) {
+        for (const bool settles : {false, true}) {
+            SCOPED_TRACE(std::string(lastSettled ? "the last frame settled" : "the last did not") +
+                         (settles ? ", this one settles" : ", this one does not"));
+            // Stale pixels stand for what the system would have zeroed: any clear would show.
+            QImage image = staleImage();
+            int paints = 0;
+            const FrameDrawing drawing = drawFrame(
+                image, image.rect(), lastSettled,
+                [&] {
+                    ++paints;
+                    if (UnclearedPixels* uncleared = UnclearedPixels::in(image); uncleared && settles) {
+                        uncleared->settle(std::vector{QRect(0, 0, 10, 10)});
+                    }
+                },
+                true);
+            EXPECT_EQ(paints, 1);
+            EXPECT_EQ(image.pixel(20, 20), kStale) << "nothing cleared";
+            EXPECT_FALSE(drawing.drawnAgain);
+            EXPECT_EQ(drawing.settled, settles);
+        }
+    }
 }
 
 } // namespace
