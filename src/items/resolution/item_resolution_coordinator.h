@@ -22,6 +22,7 @@
 // - The custom identifier cache's lock is taken only around finding an entry, an entry's lock only
 //   around reading its state, never both.
 
+#include "foundation/async/coalesced_pass.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
@@ -123,6 +124,8 @@ private:
                        const ItemResolutionDiagnostics::Caller& caller);
     void cancelResolutionWaiter(const Uuid& paletteID, const Uuid& requestID);
     void publishResolutionProgress(const Uuid& paletteID);
+    // The progress of every palette whose pass gained results since its last publication.
+    void publishDueProgress();
     void emitJoinEvents(const Pass& pass, const ItemResolutionDiagnostics::Caller& caller) const;
     void emitWaiterEndEvents(const Pass& pass, const ItemResolutionDiagnostics::Caller& caller, bool cancelled) const;
 
@@ -167,6 +170,11 @@ private:
     std::shared_ptr<CustomAppIdentifierFollower> customAppIdentifiers_;
     // Cancelled when the coordinator goes away.
     ResolutionOperationTasks operationTasks_;
+    // Results that arrive while a pass runs are published together: each publication hands the
+    // whole list to the palette, which lays out and draws it again, so one per result made a start
+    // of thousands of items quadratic. A pass's last result is published at once.
+    std::set<Uuid> progressDue_;
+    CoalescedPass progressPublication_;
 };
 
 } // namespace zelmar

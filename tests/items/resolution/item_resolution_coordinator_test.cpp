@@ -62,11 +62,35 @@ TEST_F(ItemResolutionPassTest, ResultsComeBackInPaletteOrderWithProgressOnTheWay
     const auto outcome = request(palette.id);
     EXPECT_FALSE(outcome->delivered);
     EXPECT_EQ(coordinator().generation(palette.id), 1u);
+    background_.runOne();
+    main_.runUntilIdle();
+    ASSERT_EQ(outcome->progress.size(), 2u) << "what the pass began with, then its first result";
+    EXPECT_EQ(outcome->progress[1].size(), 1u);
     settle();
     ASSERT_TRUE(outcome->results.has_value());
     EXPECT_THAT(paths(*outcome->results), ElementsAre("/Users/alex/A.txt", "/Users/alex/B.txt"));
     EXPECT_EQ(outcome->progress.size(), 2u);
     EXPECT_EQ(outcome->completions.size(), 1u);
+}
+
+// Each publication hands the palette its whole list, which it lays out and draws again.
+TEST_F(ItemResolutionPassTest, ResultsThatArriveInOneTurnArePublishedOnceAndTheLastOneAtOnce) {
+    const auto palette = addPalette(1, localItems(10, 4));
+    const auto outcome = request(palette.id);
+    ASSERT_EQ(outcome->progress.size(), 1u);
+    // Both running operations end before the main thread takes their results.
+    background_.runUntilIdle();
+    main_.runUntilIdle();
+    ASSERT_EQ(outcome->progress.size(), 2u);
+    EXPECT_EQ(outcome->progress[1].size(), 2u);
+    // The last two: the first waits for a publication, which the last one makes at once, alone.
+    background_.runUntilIdle();
+    main_.runUntilIdle();
+    EXPECT_EQ(outcome->progress.size(), 2u);
+    ASSERT_EQ(outcome->completions.size(), 1u);
+    EXPECT_EQ(outcome->completions[0].size(), 4u);
+    EXPECT_TRUE(outcome->results.has_value());
+    EXPECT_TRUE(main_.isIdle() && background_.isIdle());
 }
 
 TEST_F(ItemResolutionPassTest, AnUnforcedSecondRequestJoinsAndBothReceiveTheSameResults) {
