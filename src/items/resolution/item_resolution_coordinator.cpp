@@ -98,8 +98,7 @@ ItemResolutionCoordinator::ItemResolutionCoordinator(Dependencies dependencies)
       bookmarks_(std::move(dependencies.bookmarks)),
       saver_(*dependencies.store, std::move(dependencies.resolveCustomization), *dependencies.main, dependencies.clock),
       diagnostics_(std::move(dependencies.diagnostics)), main_(*dependencies.main),
-      background_(*dependencies.background), operations_(bookmarks_.recordedVolumeInfo),
-      progressPublication_(*dependencies.main, dependencies.clock, [this] { publishDueProgress(); }) {}
+      background_(*dependencies.background), operations_(bookmarks_.recordedVolumeInfo), clock_(dependencies.clock) {}
 
 ItemResolutionCoordinator::~ItemResolutionCoordinator() {
     operationTasks_.cancelAll();
@@ -293,7 +292,7 @@ void ItemResolutionCoordinator::cancelResolution(const Uuid& paletteID) {
 
 void ItemResolutionCoordinator::stop() {
     isStopped_ = true;
-    progressPublication_.cancel();
+    progressTimer_.cancel();
     progressDue_.clear();
     std::vector<Uuid> paletteIDs;
     for (const auto& [paletteID, pass] : resolutionPasses_) {
@@ -591,10 +590,34 @@ void ItemResolutionCoordinator::publish(const Uuid& paletteID, const ResolutionO
         return;
     }
     progressDue_.insert(paletteID);
-    progressPublication_.request();
+    scheduleProgressPublication();
+}
+
+void ItemResolutionCoordinator::scheduleProgressPublication() {
+    if (progressPublicationScheduled_) {
+        return;
+    }
+    progressPublicationScheduled_ = true;
+    Job job = [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->publishDueProgress();
+        }
+    };
+    if (clock_ && lastProgressPublication_ && *lastProgressPublication_ + kProgressInterval > clock_->now()) {
+        progressTimer_ = clock_->schedule(*lastProgressPublication_ + kProgressInterval, main_, std::move(job));
+    } else {
+        main_.post(std::move(job));
+    }
 }
 
 void ItemResolutionCoordinator::publishDueProgress() {
+    progressPublicationScheduled_ = false;
+    if (isStopped_) {
+        return;
+    }
+    if (clock_) {
+        lastProgressPublication_ = clock_->now();
+    }
     // Taken first: a publication's callbacks may begin, end or join passes, which marks more due.
     const std::set<Uuid> due = std::exchange(progressDue_, {});
     for (const Uuid& paletteID : due) {

@@ -22,7 +22,7 @@
 // - The custom identifier cache's lock is taken only around finding an entry, an entry's lock only
 //   around reading its state, never both.
 
-#include "foundation/async/coalesced_pass.h"
+#include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
@@ -47,6 +47,7 @@ namespace zelmar {
 
 class ItemResolutionCoordinator : public std::enable_shared_from_this<ItemResolutionCoordinator> {
 public:
+    static constexpr Duration kProgressInterval = std::chrono::milliseconds(250);
     using Results = std::vector<ResolvedItem>;
     using ResultsCallback = std::function<void(const Results&)>;
     using Trigger = ItemResolutionDiagnostics::Trigger;
@@ -170,11 +171,17 @@ private:
     std::shared_ptr<CustomAppIdentifierFollower> customAppIdentifiers_;
     // Cancelled when the coordinator goes away.
     ResolutionOperationTasks operationTasks_;
-    // Results that arrive while a pass runs are published together: each publication hands the
-    // whole list to the palette, which lays out and draws it again, so one per result made a start
-    // of thousands of items quadratic. A pass's last result is published at once.
+    // Results that arrive while a pass runs are published together, at most once a
+    // `kProgressInterval` (on the clock, when one is given; else once a turn): each publication
+    // hands the whole list to the palette, which lays out and draws it again, and results come one
+    // a turn, so one per result made a start of thousands of items quadratic. A pass's last result
+    // is published at once.
+    void scheduleProgressPublication();
+    Clock* clock_ = nullptr;
     std::set<Uuid> progressDue_;
-    CoalescedPass progressPublication_;
+    std::optional<Instant> lastProgressPublication_;
+    bool progressPublicationScheduled_ = false;
+    Timer progressTimer_;
 };
 
 } // namespace zelmar

@@ -93,6 +93,30 @@ TEST_F(ItemResolutionPassTest, ResultsThatArriveInOneTurnArePublishedOnceAndTheL
     EXPECT_TRUE(main_.isIdle() && background_.isIdle());
 }
 
+// Results come one a turn: on the clock, a publication gathers what came since the last one.
+TEST_F(ItemResolutionPassTest, ResultsArePublishedAtMostOnceAnIntervalOnTheClock) {
+    itemStore_ = makeItemStore(&clock_);
+    const auto palette = addPalette(1, localItems(10, 6));
+    const auto outcome = request(palette.id);
+    const auto resolveOne = [this] {
+        background_.runOne();
+        main_.runUntilIdle();
+    };
+    resolveOne();
+    ASSERT_EQ(outcome->progress.size(), 2u) << "the first result since none is published in its turn";
+    resolveOne();
+    resolveOne();
+    clock_.advance(ItemResolutionCoordinator::kProgressInterval - std::chrono::milliseconds(1), main_);
+    EXPECT_EQ(outcome->progress.size(), 2u);
+    clock_.advance(std::chrono::milliseconds(1), main_);
+    ASSERT_EQ(outcome->progress.size(), 3u);
+    EXPECT_EQ(outcome->progress[2].size(), 3u);
+    settle();
+    clock_.advance(ItemResolutionCoordinator::kProgressInterval, main_);
+    EXPECT_EQ(outcome->completions.size(), 1u);
+    EXPECT_EQ(outcome->completions[0].size(), 6u);
+}
+
 TEST_F(ItemResolutionPassTest, AnUnforcedSecondRequestJoinsAndBothReceiveTheSameResults) {
     const auto palette = addPalette(1, {fileItem(10, "/Users/alex/A.txt")});
     const auto first = request(palette.id);
