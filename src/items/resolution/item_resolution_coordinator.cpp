@@ -590,10 +590,10 @@ void ItemResolutionCoordinator::publish(const Uuid& paletteID, const ResolutionO
         return;
     }
     progressDue_.insert(paletteID);
-    scheduleProgressPublication();
+    scheduleProgressPublication(current.items.size());
 }
 
-void ItemResolutionCoordinator::scheduleProgressPublication() {
+void ItemResolutionCoordinator::scheduleProgressPublication(std::size_t items) {
     if (progressPublicationScheduled_) {
         return;
     }
@@ -603,8 +603,8 @@ void ItemResolutionCoordinator::scheduleProgressPublication() {
             self->publishDueProgress();
         }
     };
-    if (clock_ && lastProgressPublication_ && *lastProgressPublication_ + kProgressInterval > clock_->now()) {
-        progressTimer_ = clock_->schedule(*lastProgressPublication_ + kProgressInterval, main_, std::move(job));
+    if (clock_ && lastProgressPublication_ && *lastProgressPublication_ + progressInterval(items) > clock_->now()) {
+        progressTimer_ = clock_->schedule(*lastProgressPublication_ + progressInterval(items), main_, std::move(job));
     } else {
         main_.post(std::move(job));
     }
@@ -612,7 +612,7 @@ void ItemResolutionCoordinator::scheduleProgressPublication() {
 
 void ItemResolutionCoordinator::publishDueProgress() {
     progressPublicationScheduled_ = false;
-    if (isStopped_) {
+    if (isStopped_ || progressDue_.empty()) {
         return;
     }
     if (clock_) {

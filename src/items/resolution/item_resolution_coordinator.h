@@ -47,7 +47,12 @@ namespace zelmar {
 
 class ItemResolutionCoordinator : public std::enable_shared_from_this<ItemResolutionCoordinator> {
 public:
-    static constexpr Duration kProgressInterval = std::chrono::milliseconds(250);
+    // How long a running pass of `items` items gathers results between publications: the longer
+    // the palette, the longer its layout and drawing of each, so a pass publishes about as often
+    // whatever its length, and what its publications cost grows with its items, not their square.
+    static constexpr Duration progressInterval(std::size_t items) {
+        return std::chrono::milliseconds(250) + std::chrono::microseconds(100) * static_cast<std::int64_t>(items);
+    }
     using Results = std::vector<ResolvedItem>;
     using ResultsCallback = std::function<void(const Results&)>;
     using Trigger = ItemResolutionDiagnostics::Trigger;
@@ -172,11 +177,11 @@ private:
     // Cancelled when the coordinator goes away.
     ResolutionOperationTasks operationTasks_;
     // Results that arrive while a pass runs are published together, at most once a
-    // `kProgressInterval` (on the clock, when one is given; else once a turn): each publication
+    // `progressInterval` (on the clock, when one is given; else once a turn): each publication
     // hands the whole list to the palette, which lays out and draws it again, and results come one
     // a turn, so one per result made a start of thousands of items quadratic. A pass's last result
     // is published at once.
-    void scheduleProgressPublication();
+    void scheduleProgressPublication(std::size_t items);
     Clock* clock_ = nullptr;
     std::set<Uuid> progressDue_;
     std::optional<Instant> lastProgressPublication_;
