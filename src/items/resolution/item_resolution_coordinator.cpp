@@ -6,6 +6,7 @@
 #include "foundation/async/perform_on_queue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zelmar {
 
@@ -97,7 +98,7 @@ ItemResolutionCoordinator::ItemResolutionCoordinator(Dependencies dependencies)
       bookmarks_(std::move(dependencies.bookmarks)),
       saver_(*dependencies.store, std::move(dependencies.resolveCustomization), *dependencies.main, dependencies.clock),
       diagnostics_(std::move(dependencies.diagnostics)), main_(*dependencies.main),
-      background_(*dependencies.background), operations_(bookmarks_.recordedVolumeInfo) {}
+      background_(*dependencies.background), operations_(bookmarks_.recordedVolumeInfo), clock_(dependencies.clock) {}
 
 ItemResolutionCoordinator::~ItemResolutionCoordinator() {
     operationTasks_.cancelAll();
@@ -260,6 +261,7 @@ void ItemResolutionCoordinator::beginResolutionPass(const Uuid& paletteID,
         }
     }
     keepPass(paletteID, std::move(pass));
+    progressDue_.erase(paletteID);
     publishResolutionProgress(paletteID);
     startQueuedResolutionOperations();
 }
@@ -290,6 +292,8 @@ void ItemResolutionCoordinator::cancelResolution(const Uuid& paletteID) {
 
 void ItemResolutionCoordinator::stop() {
     isStopped_ = true;
+    progressTimer_.cancel();
+    progressDue_.clear();
     std::vector<Uuid> paletteIDs;
     for (const auto& [paletteID, pass] : resolutionPasses_) {
         paletteIDs.push_back(paletteID);
@@ -580,7 +584,45 @@ void ItemResolutionCoordinator::publish(const Uuid& paletteID, const ResolutionO
     if (element != current.items.end()) {
         *element = *refreshed;
     }
-    publishResolutionProgress(paletteID);
+    if (current.operationIDs.empty()) {
+        progressDue_.erase(paletteID);
+        publishResolutionProgress(paletteID);
+        return;
+    }
+    progressDue_.insert(paletteID);
+    scheduleProgressPublication(current.items.size());
+}
+
+void ItemResolutionCoordinator::scheduleProgressPublication(std::size_t items) {
+    if (progressPublicationScheduled_) {
+        return;
+    }
+    progressPublicationScheduled_ = true;
+    Job job = [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->publishDueProgress();
+        }
+    };
+    if (clock_ && lastProgressPublication_ && *lastProgressPublication_ + progressInterval(items) > clock_->now()) {
+        progressTimer_ = clock_->schedule(*lastProgressPublication_ + progressInterval(items), main_, std::move(job));
+    } else {
+        main_.post(std::move(job));
+    }
+}
+
+void ItemResolutionCoordinator::publishDueProgress() {
+    progressPublicationScheduled_ = false;
+    if (isStopped_ || progressDue_.empty()) {
+        return;
+    }
+    if (clock_) {
+        lastProgressPublication_ = clock_->now();
+    }
+    // Taken first: a publication's callbacks may begin, end or join passes, which marks more due.
+    const std::set<Uuid> due = std::exchange(progressDue_, {});
+    for (const Uuid& paletteID : due) {
+        publishResolutionProgress(paletteID);
+    }
 }
 
 // MARK: Custom application identifiers

@@ -22,6 +22,7 @@
 // - The custom identifier cache's lock is taken only around finding an entry, an entry's lock only
 //   around reading its state, never both.
 
+#include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
@@ -46,6 +47,12 @@ namespace zelmar {
 
 class ItemResolutionCoordinator : public std::enable_shared_from_this<ItemResolutionCoordinator> {
 public:
+    // How long a running pass of `items` items gathers results between publications: the longer
+    // the palette, the longer its layout and drawing of each, so a pass publishes about as often
+    // whatever its length, and what its publications cost grows with its items, not their square.
+    static constexpr Duration progressInterval(std::size_t items) {
+        return std::chrono::milliseconds(250) + std::chrono::microseconds(100) * static_cast<std::int64_t>(items);
+    }
     using Results = std::vector<ResolvedItem>;
     using ResultsCallback = std::function<void(const Results&)>;
     using Trigger = ItemResolutionDiagnostics::Trigger;
@@ -123,6 +130,8 @@ private:
                        const ItemResolutionDiagnostics::Caller& caller);
     void cancelResolutionWaiter(const Uuid& paletteID, const Uuid& requestID);
     void publishResolutionProgress(const Uuid& paletteID);
+    // The progress of every palette whose pass gained results since its last publication.
+    void publishDueProgress();
     void emitJoinEvents(const Pass& pass, const ItemResolutionDiagnostics::Caller& caller) const;
     void emitWaiterEndEvents(const Pass& pass, const ItemResolutionDiagnostics::Caller& caller, bool cancelled) const;
 
@@ -167,6 +176,17 @@ private:
     std::shared_ptr<CustomAppIdentifierFollower> customAppIdentifiers_;
     // Cancelled when the coordinator goes away.
     ResolutionOperationTasks operationTasks_;
+    // Results that arrive while a pass runs are published together, at most once a
+    // `progressInterval` (on the clock, when one is given; else once a turn): each publication
+    // hands the whole list to the palette, which lays out and draws it again, and results come one
+    // a turn, so one per result made a start of thousands of items quadratic. A pass's last result
+    // is published at once.
+    void scheduleProgressPublication(std::size_t items);
+    Clock* clock_ = nullptr;
+    std::set<Uuid> progressDue_;
+    std::optional<Instant> lastProgressPublication_;
+    bool progressPublicationScheduled_ = false;
+    Timer progressTimer_;
 };
 
 } // namespace zelmar

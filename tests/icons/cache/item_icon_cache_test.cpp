@@ -347,6 +347,30 @@ TEST_F(ItemIconCacheTest, RenderingsOfAnIconWhoseSourceChangedGoEvenAtANamedSize
     EXPECT_EQ(cache_->cachedByteCount(), heldForOneSource) << "what was drawn from the old source went";
 }
 
+// A start resolves thousands of items, and each change of an icon's source revises: it asks only
+// the cells that named the source, and revises exactly those that still do.
+TEST_F(ItemIconCacheTest, ARevisionAsksOnlyTheCellsThatNamedTheChangedSource) {
+    cache();
+    std::vector<Cell> cells;
+    for (int number = 1; number <= 12; ++number) {
+        cells.push_back(folderCell(number, "/Projects/" + std::to_string(number)));
+    }
+    cells.push_back(folderCell(13, "/Projects/1"));
+    for (const Cell& cell : cells) {
+        (void)loaded(cell);
+    }
+    std::vector<std::uint64_t> before;
+    for (const Cell& cell : cells) {
+        before.push_back(cache_->state().iconRevision(cell));
+    }
+    cache_->itemIconSourcesChanged({world->hostPath("/Projects/1").string()});
+    EXPECT_EQ(cache_->state().recordsAskedByLastRevision, 2u);
+    for (std::size_t index = 0; index < cells.size(); ++index) {
+        const bool namesIt = index == 0 || index == 12;
+        EXPECT_EQ(cache_->state().iconRevision(cells[index]) != before[index], namesIt) << "cell " << index + 1;
+    }
+}
+
 TEST_F(ItemIconCacheTest, AnApplicationWithADockTilePlugInShowsItsLiveTile) {
     cache();
     const Bytes blue = *host.imageCodec->encodePNG(*ImageRepresentation::filled(128, 128, {0, 0, 200, 255}));

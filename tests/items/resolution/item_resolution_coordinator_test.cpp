@@ -62,11 +62,70 @@ TEST_F(ItemResolutionPassTest, ResultsComeBackInPaletteOrderWithProgressOnTheWay
     const auto outcome = request(palette.id);
     EXPECT_FALSE(outcome->delivered);
     EXPECT_EQ(coordinator().generation(palette.id), 1u);
+    background_.runOne();
+    main_.runUntilIdle();
+    ASSERT_EQ(outcome->progress.size(), 2u) << "what the pass began with, then its first result";
+    EXPECT_EQ(outcome->progress[1].size(), 1u);
     settle();
     ASSERT_TRUE(outcome->results.has_value());
     EXPECT_THAT(paths(*outcome->results), ElementsAre("/Users/alex/A.txt", "/Users/alex/B.txt"));
     EXPECT_EQ(outcome->progress.size(), 2u);
     EXPECT_EQ(outcome->completions.size(), 1u);
+}
+
+// Each publication hands the palette its whole list, which it lays out and draws again.
+TEST_F(ItemResolutionPassTest, ResultsThatArriveInOneTurnArePublishedOnceAndTheLastOneAtOnce) {
+    const auto palette = addPalette(1, localItems(10, 4));
+    const auto outcome = request(palette.id);
+    ASSERT_EQ(outcome->progress.size(), 1u);
+    // Both running operations end before the main thread takes their results.
+    background_.runUntilIdle();
+    main_.runUntilIdle();
+    ASSERT_EQ(outcome->progress.size(), 2u);
+    EXPECT_EQ(outcome->progress[1].size(), 2u);
+    // The last two: the first waits for a publication, which the last one makes at once, alone.
+    background_.runUntilIdle();
+    main_.runUntilIdle();
+    EXPECT_EQ(outcome->progress.size(), 2u);
+    ASSERT_EQ(outcome->completions.size(), 1u);
+    EXPECT_EQ(outcome->completions[0].size(), 4u);
+    EXPECT_TRUE(outcome->results.has_value());
+    EXPECT_TRUE(main_.isIdle() && background_.isIdle());
+}
+
+// Results come one a turn: on the clock, a publication gathers what came since the last one, and a
+// longer palette, which takes longer to lay out and draw, gathers for longer.
+TEST_F(ItemResolutionPassTest, ResultsArePublishedAtMostOnceAnIntervalThatGrowsWithThePalette) {
+    itemStore_ = makeItemStore(&clock_);
+    const Duration shortInterval = ItemResolutionCoordinator::progressInterval(6);
+    int number = 0;
+    for (const int count : {6, 150}) {
+        SCOPED_TRACE(count);
+        ++number;
+        const auto palette = addPalette(number, localItems(10000 * number, count));
+        const auto outcome = request(palette.id);
+        const auto resolveOne = [this] {
+            background_.runOne();
+            main_.runUntilIdle();
+        };
+        resolveOne();
+        ASSERT_EQ(outcome->progress.size(), 2u) << "the first result since none is published in its turn";
+        resolveOne();
+        resolveOne();
+        clock_.advance(shortInterval - std::chrono::milliseconds(1), main_);
+        EXPECT_EQ(outcome->progress.size(), 2u);
+        clock_.advance(std::chrono::milliseconds(1), main_);
+        EXPECT_EQ(outcome->progress.size(), count == 6 ? 3u : 2u) << "the longer palette gathers for longer";
+        clock_.advance(ItemResolutionCoordinator::progressInterval(count) - shortInterval, main_);
+        ASSERT_EQ(outcome->progress.size(), 3u);
+        EXPECT_EQ(outcome->progress[2].size(), 3u);
+        settle();
+        EXPECT_EQ(outcome->progress.size(), 3u) << "the last result is published at once, alone";
+        ASSERT_EQ(outcome->completions.size(), 1u);
+        EXPECT_EQ(outcome->completions[0].size(), static_cast<std::size_t>(count));
+        // The next palette's first result comes long after this one's last publication.
+        clock_.advance(std::chrono::seconds(1), main_);
+    }
 }
 
 TEST_F(ItemResolutionPassTest, AnUnforcedSecondRequestJoinsAndBothReceiveTheSameResults) {

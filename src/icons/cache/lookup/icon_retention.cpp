@@ -240,6 +240,7 @@ void retainPresentedItems(IconCacheState& state, const std::vector<PalettePresen
         referenced.insert(dependencies.begin(), dependencies.end());
     }
     std::erase_if(state.sourceRevisions, [&](const auto& entry) { return !referenced.contains(entry.first); });
+    state.indexRecordsByDependency();
 }
 
 } // namespace zelmar

@@ -177,15 +177,26 @@ void IconCacheState::recordDependency(const IconDependency& dependency) {
     }
     if (preparingPresentation) {
         preparingPresentation->dependenciesByAppearance[preparingAppearance].insert(dependency);
+        recordsByDependency[dependency].insert_or_assign(preparingPresentation.get(), preparingPresentation);
     }
     (void)revision->value();
 }
 
+void IconCacheState::indexRecordsByDependency() {
+    recordsByDependency.clear();
+    for (const auto& [identity, record] : presentationRecords) {
+        for (const auto& [appearance, dependencies] : record->dependenciesByAppearance) {
+            for (const IconDependency& dependency : dependencies) {
+                recordsByDependency[dependency].insert_or_assign(record.get(), record);
+            }
+        }
+    }
+}
+
 void IconCacheState::reviseIcons(const std::function<bool(const IconDependency&)>& affects) {
     // Every dependency a record names is among the source revisions (a record's preparation adds
-    // it, and retention keeps those still named), so the few affected ones are found there once and
-    // each record is only asked whether it names one of them: a start's thousands of records were
-    // each copied and tested whole for every revision.
+    // it, and retention keeps those still named), so the few affected ones are found there once;
+    // then only the records that named one of them are asked whether they still do.
     std::vector<IconDependency> affected;
     for (const auto& [dependency, revision] : sourceRevisions) {
         if (affects(dependency)) {
@@ -193,15 +204,27 @@ void IconCacheState::reviseIcons(const std::function<bool(const IconDependency&)
             affected.push_back(dependency);
         }
     }
-    const auto namesAffected = [&affected](const PresentationRecord& record) {
-        return std::ranges::any_of(record.dependenciesByAppearance, [&affected](const auto& entry) {
-            return std::ranges::any_of(
-                affected, [&entry](const IconDependency& dependency) { return entry.second.contains(dependency); });
-        });
+    const auto names = [](const PresentationRecord& record, const IconDependency& dependency) {
+        return std::ranges::any_of(record.dependenciesByAppearance,
+                                   [&dependency](const auto& entry) { return entry.second.contains(dependency); });
     };
-    for (const auto& entry : presentationRecords) {
-        const std::shared_ptr<PresentationRecord>& record = entry.second;
-        if (!affected.empty() && namesAffected(*record)) {
+    std::unordered_set<const PresentationRecord*> revised;
+    recordsAskedByLastRevision = 0;
+    for (const IconDependency& dependency : affected) {
+        const auto found = recordsByDependency.find(dependency);
+        if (found == recordsByDependency.end()) {
+            continue;
+        }
+        for (const auto& [address, weak] : found->second) {
+            const std::shared_ptr<PresentationRecord> record = weak.lock();
+            if (!record || revised.contains(address)) {
+                continue;
+            }
+            ++recordsAskedByLastRevision;
+            if (!names(*record, dependency)) {
+                continue;
+            }
+            revised.insert(address);
             record->revision->bump();
             if (kItemsSignposter.isEnabled()) {
                 const std::uint64_t value = withoutObservationTracking([&] { return record->revision->value(); });

@@ -145,6 +145,14 @@ public:
     // this is unchanged, since a kept identity's record is never replaced.
     std::uint64_t presentationRecordsGeneration = 0;
     std::unordered_map<IconDependency, std::shared_ptr<IconRevision>> sourceRevisions;
+    // The records that named each dependency while they were prepared: a revision asks only these
+    // whether they still name it, instead of every record of a start's thousands. Made again from
+    // the records whenever retention lets records go; a record that stopped naming a dependency
+    // since is only asked in vain.
+    std::unordered_map<IconDependency, std::unordered_map<const PresentationRecord*, std::weak_ptr<PresentationRecord>>>
+        recordsByDependency;
+    // How many records the last revision pass asked whether they name what it affects.
+    std::size_t recordsAskedByLastRevision = 0;
     std::shared_ptr<PresentationRecord> preparingPresentation;
     ItemCustomizationAppearance preparingAppearance = ItemCustomizationAppearance::all;
     double preparingIconSize = 64;
@@ -211,6 +219,8 @@ public:
     std::uint64_t iconRevision(const PalettePresentationItem& cell, const PresentationRecord& record);
     std::uint64_t combinedIconRevision(const std::vector<PalettePresentationItem>& cells);
     void recordDependency(const IconDependency& dependency);
+    // Makes `recordsByDependency` again from the records kept.
+    void indexRecordsByDependency();
     void reviseIcons(const std::function<bool(const IconDependency&)>& affects);
     void reviseIcons(const IconDependency& dependency);
     void reviseIcons(const std::string& path);
