@@ -664,6 +664,8 @@ void AppController::stop() {
     if (c.paletteWindows.coordinator) {
         c.paletteWindows.coordinator->stopMakingWindows();
     }
+    logStopping("palette windows");
+    c.closePaletteWindowsForQuit();
     logStopping("item resolution");
     c.items.itemStore->stopResolution();
     logStopping("palette model updates");

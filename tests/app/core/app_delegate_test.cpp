@@ -94,10 +94,23 @@ const std::vector<std::string> kStartOrder = {
 };
 
 const std::vector<std::string> kStopOrder = {
-    "appearance observers",  "companion coordination", "Shortcuts observers",         "Trash monitor",
-    "screenshot protection", "space reservation",      "system presentation monitor", "minimization coordinator",
-    "window tracking",       "badge monitor",          "icon-document support",       "icon-size interactions",
-    "palette window making", "item resolution",        "palette model updates",       "settings store",
+    "appearance observers",
+    "companion coordination",
+    "Shortcuts observers",
+    "Trash monitor",
+    "screenshot protection",
+    "space reservation",
+    "system presentation monitor",
+    "minimization coordinator",
+    "window tracking",
+    "badge monitor",
+    "icon-document support",
+    "icon-size interactions",
+    "palette window making",
+    "palette windows",
+    "item resolution",
+    "palette model updates",
+    "settings store",
 };
 
 std::vector<std::string> twice(const std::vector<std::string>& steps) {
@@ -229,6 +242,38 @@ TEST_F(AppDelegateTest, QuittingStopsOnceWaitsForTheDockAndEndsWithTheFinalPass)
 
     controller().start();
     EXPECT_EQ(steps("Starting").size(), kStartOrder.size()) << "a stopped controller never starts again";
+}
+
+TEST_F(AppDelegateTest, OnceTheQuitIsAskedThePaletteWindowsAreClosedAndNoneIsLaidOutWhileTheDockIsGivenBack) {
+    launch();
+    // The first-launch palette comes once the displays are confirmed.
+    clock.advance(DisplayChangeWatcher::kConfirmationInterval, executor);
+    hideTheDock(true);
+    // Held here: the final pass releases it.
+    const std::shared_ptr<PaletteWindowCoordinator> coordinator = components().paletteWindows.coordinator;
+    ASSERT_FALSE(coordinator->controllers().empty());
+    for (const auto& [instance, window] : coordinator->controllers()) {
+        ASSERT_TRUE(window->panel().window().isVisible());
+    }
+    const std::uint64_t passes = coordinator->layoutPassCount();
+
+    application().terminate();
+    ASSERT_TRUE(application().isWaitingForTerminationReply());
+    for (const auto& [instance, window] : coordinator->controllers()) {
+        EXPECT_FALSE(window->panel().window().isVisible()) << "closed as the quit is asked";
+        EXPECT_TRUE(window->isBeingDestroyed());
+    }
+    // A change that would lay the palettes out again, while the quit waits for the Dock.
+    std::vector<PaletteConfiguration> palettes = controller().store().palettes();
+    palettes.front().edge = palettes.front().edge == PaletteEdge::left ? PaletteEdge::right : PaletteEdge::left;
+    controller().store().setPalettes(palettes);
+    executor.runUntilIdle();
+
+    EXPECT_TRUE(application().hasTerminated());
+    EXPECT_EQ(coordinator->layoutPassCount(), passes) << "nothing was laid out after the quit was asked";
+    for (const auto& [instance, window] : coordinator->controllers()) {
+        EXPECT_FALSE(window->panel().window().isVisible());
+    }
 }
 
 TEST_F(AppDelegateTest, TheFinalPassAloneStopsEverythingAndRestoresTheDock) {
