@@ -1,3 +1,4 @@
+#include "foundation/plist/property_list.h"
 #include "support/app/app_core_fixture.h"
 #include "support/foundation/log_contains.h"
 #include "support/qt/qt_application.h"
@@ -274,6 +275,42 @@ TEST_F(AppDelegateTest, OnceTheQuitIsAskedThePaletteWindowsAreClosedAndNoneIsLai
     for (const auto& [instance, window] : coordinator->controllers()) {
         EXPECT_FALSE(window->panel().window().isVisible());
     }
+}
+
+// The program's preference files are stored by a writer of their own, which the test runs.
+class AppDelegateQuitWritesTest : public AppDelegateTest {
+protected:
+    void SetUp() override {
+        preferencesWriter = &writes;
+        AppDelegateTest::SetUp();
+    }
+    // The settings file on disk.
+    std::optional<PlistValue> storedFile() {
+        Expected<PlistValue, Error> file = readPlistFile(world->prefs().folder() / (appDomain() + ".plist"));
+        return file ? std::optional<PlistValue>(std::move(*file)) : std::nullopt;
+    }
+
+    ManualExecutor writes;
+};
+
+TEST_F(AppDelegateQuitWritesTest, TheQuitWaitsNotForTheSettingsFileWhichThePreferencesWriterStoresBeside) {
+    launch();
+    clock.advance(DisplayChangeWatcher::kConfirmationInterval, executor);
+    writes.runUntilIdle();
+    const std::optional<PlistValue> before = storedFile();
+    ASSERT_TRUE(before.has_value());
+    GlobalSettings global = controller().store().global();
+    global.folderContentsFilterCaseSensitive = !global.folderContentsFilterCaseSensitive;
+    controller().store().setGlobal(global);
+
+    application().terminate();
+    executor.runUntilIdle();
+    EXPECT_TRUE(application().hasTerminated());
+    EXPECT_EQ(storedFile(), before) << "the main thread did not store the file";
+    EXPECT_FALSE(writes.isIdle()) << "the writer has it";
+
+    writes.runUntilIdle();
+    EXPECT_NE(storedFile(), before) << "stored by the writer";
 }
 
 TEST_F(AppDelegateTest, TheFinalPassAloneStopsEverythingAndRestoresTheDock) {
