@@ -169,6 +169,24 @@ PaletteViews& AppComponents::paletteViews() {
     return paletteWindows.views.views();
 }
 
+namespace {
+
+// Palette windows that go together: one restack of what stays and one update of the pointer
+// monitoring once they have gone, not one for each.
+std::pair<std::shared_ptr<void>, std::shared_ptr<void>> holdForPaletteWindowsGoing(const AppComponents& c) {
+    return {c.paletteWindows.windowStack ? c.paletteWindows.windowStack->holdRestacking() : nullptr,
+            c.dock.globalPointerMonitor ? c.dock.globalPointerMonitor->holdUpdates() : nullptr};
+}
+
+} // namespace
+
+void AppComponents::closePaletteWindowsForQuit() {
+    if (paletteWindows.coordinator) {
+        const auto held = holdForPaletteWindowsGoing(*this);
+        paletteWindows.coordinator->closeWindowsForQuit();
+    }
+}
+
 void AppComponents::releaseCentralModel() {
     // First: the central model would start the running-application monitor again on the next
     // change it sees. The palette windows go with the coordinator, which holds the model.
@@ -180,9 +198,7 @@ void AppComponents::releaseCentralModel() {
     }
     paletteWindows.dragSessionEnds.disconnect();
     {
-        // The palette windows go together: one restack of what stays once they have gone.
-        const std::shared_ptr<void> held =
-            paletteWindows.windowStack ? paletteWindows.windowStack->holdRestacking() : nullptr;
+        const auto held = holdForPaletteWindowsGoing(*this);
         paletteWindows.coordinator.reset();
     }
     if (central.zelmarModel) {

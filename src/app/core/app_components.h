@@ -54,6 +54,9 @@ struct AppComponents {
               AppComponentInputs inputs);
     // What palette windows draw with; made on first use, which needs the Qt application.
     PaletteViews& paletteViews();
+    // The quit: every palette window closes at once, with one restack of what stays and one update
+    // of the pointer monitoring, and nothing of the palettes is laid out or drawn any more.
+    void closePaletteWindowsForQuit();
     // Releases the central model, first of all at termination.
     void releaseCentralModel();
     ~AppComponents();

@@ -664,6 +664,8 @@ void AppController::stop() {
     if (c.paletteWindows.coordinator) {
         c.paletteWindows.coordinator->stopMakingWindows();
     }
+    logStopping("palette windows");
+    c.closePaletteWindowsForQuit();
     logStopping("item resolution");
     c.items.itemStore->stopResolution();
     logStopping("palette model updates");
@@ -671,7 +673,10 @@ void AppController::stop() {
         c.central.zelmarModel->stopFollowingChanges();
     }
     logStopping("settings store");
-    c.store.store->flushPendingWrites();
+    // Written to the defaults now; the preferences writer stores the file beside the rest of the
+    // quit, and the process waits for it before it ends. Stored here, a settings file of ten
+    // thousand palettes held the main thread a fifth of a second before the Dock was given back.
+    c.store.store->writePendingNow();
 }
 
 bool AppController::prepareForTermination(std::function<void()> completion) {

@@ -44,6 +44,7 @@ public:
     // What `root`'s objects, their references and their offsets take in a file whose references and
     // offsets take the sizes given.
     std::uint64_t measure(const PlistValue& root, std::uint8_t refSize, std::uint8_t offsetSize) {
+        reserveFor(root);
         flatten(root);
         refSize_ = refSize;
         std::uint64_t bytes = objects_.size() * offsetSize;
@@ -60,8 +61,10 @@ public:
     }
 
     Expected<Bytes, std::string> write(const PlistValue& root) {
+        const std::size_t bytes = reserveFor(root);
         flatten(root);
         refSize_ = bytesNeeded(objects_.size() - 1);
+        out_.reserve(bytes + refs_.size() * refSize_ + objects_.size() * 4);
         out_.assign(kMagic.begin(), kMagic.end());
         std::vector<std::uint64_t> offsets;
         offsets.reserve(objects_.size());
@@ -98,6 +101,46 @@ public:
     }
 
 private:
+    // What a tree holds at most, counted before it is flattened: a settings file of ten thousand
+    // palettes, written at the quit, otherwise spent a third of its writing growing the tables.
+    struct Sizes {
+        std::size_t values = 0;
+        std::size_t refs = 0;
+        std::size_t bytes = 0; // of the strings, keys and data
+    };
+
+    static void count(const PlistValue& value, Sizes& sizes) {
+        ++sizes.values;
+        if (const auto* text = value.asString()) {
+            sizes.bytes += text->size();
+        } else if (const auto* data = value.asData()) {
+            sizes.bytes += data->size();
+        } else if (const auto* array = value.asArray()) {
+            sizes.refs += array->size();
+            for (const PlistValue& element : *array) {
+                count(element, sizes);
+            }
+        } else if (const auto* dictionary = value.asDictionary()) {
+            sizes.refs += 2 * dictionary->size();
+            sizes.values += dictionary->size();
+            for (std::size_t i = 0; i < dictionary->size(); ++i) {
+                const auto& [key, element] = dictionary->entryAt(i);
+                sizes.bytes += key.size();
+                count(element, sizes);
+            }
+        }
+    }
+
+    // Reserves the tables for `root`; answers what its strings and data take.
+    std::size_t reserveFor(const PlistValue& root) {
+        Sizes sizes;
+        count(root, sizes);
+        objects_.reserve(sizes.values);
+        refs_.reserve(sizes.refs);
+        strings_.reserve(sizes.values);
+        return sizes.bytes + sizes.values * 2;
+    }
+
     struct FlatObject {
         const PlistValue* value = nullptr;
         const std::string* text = nullptr; // a string object: a key, or a uniqued string value

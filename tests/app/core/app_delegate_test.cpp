@@ -1,3 +1,4 @@
+#include "foundation/plist/property_list.h"
 #include "support/app/app_core_fixture.h"
 #include "support/foundation/log_contains.h"
 #include "support/qt/qt_application.h"
@@ -94,10 +95,23 @@ const std::vector<std::string> kStartOrder = {
 };
 
 const std::vector<std::string> kStopOrder = {
-    "appearance observers",  "companion coordination", "Shortcuts observers",         "Trash monitor",
-    "screenshot protection", "space reservation",      "system presentation monitor", "minimization coordinator",
-    "window tracking",       "badge monitor",          "icon-document support",       "icon-size interactions",
-    "palette window making", "item resolution",        "palette model updates",       "settings store",
+    "appearance observers",
+    "companion coordination",
+    "Shortcuts observers",
+    "Trash monitor",
+    "screenshot protection",
+    "space reservation",
+    "system presentation monitor",
+    "minimization coordinator",
+    "window tracking",
+    "badge monitor",
+    "icon-document support",
+    "icon-size interactions",
+    "palette window making",
+    "palette windows",
+    "item resolution",
+    "palette model updates",
+    "settings store",
 };
 
 std::vector<std::string> twice(const std::vector<std::string>& steps) {
@@ -229,6 +243,74 @@ TEST_F(AppDelegateTest, QuittingStopsOnceWaitsForTheDockAndEndsWithTheFinalPass)
 
     controller().start();
     EXPECT_EQ(steps("Starting").size(), kStartOrder.size()) << "a stopped controller never starts again";
+}
+
+TEST_F(AppDelegateTest, OnceTheQuitIsAskedThePaletteWindowsAreClosedAndNoneIsLaidOutWhileTheDockIsGivenBack) {
+    launch();
+    // The first-launch palette comes once the displays are confirmed.
+    clock.advance(DisplayChangeWatcher::kConfirmationInterval, executor);
+    hideTheDock(true);
+    // Held here: the final pass releases it.
+    const std::shared_ptr<PaletteWindowCoordinator> coordinator = components().paletteWindows.coordinator;
+    ASSERT_FALSE(coordinator->controllers().empty());
+    for (const auto& [instance, window] : coordinator->controllers()) {
+        ASSERT_TRUE(window->panel().window().isVisible());
+    }
+    const std::uint64_t passes = coordinator->layoutPassCount();
+
+    application().terminate();
+    ASSERT_TRUE(application().isWaitingForTerminationReply());
+    for (const auto& [instance, window] : coordinator->controllers()) {
+        EXPECT_FALSE(window->panel().window().isVisible()) << "closed as the quit is asked";
+        EXPECT_TRUE(window->isBeingDestroyed());
+    }
+    // A change that would lay the palettes out again, while the quit waits for the Dock.
+    std::vector<PaletteConfiguration> palettes = controller().store().palettes();
+    palettes.front().edge = palettes.front().edge == PaletteEdge::left ? PaletteEdge::right : PaletteEdge::left;
+    controller().store().setPalettes(palettes);
+    executor.runUntilIdle();
+
+    EXPECT_TRUE(application().hasTerminated());
+    EXPECT_EQ(coordinator->layoutPassCount(), passes) << "nothing was laid out after the quit was asked";
+    for (const auto& [instance, window] : coordinator->controllers()) {
+        EXPECT_FALSE(window->panel().window().isVisible());
+    }
+}
+
+// The program's preference files are stored by a writer of their own, which the test runs.
+class AppDelegateQuitWritesTest : public AppDelegateTest {
+protected:
+    void SetUp() override {
+        preferencesWriter = &writes;
+        AppDelegateTest::SetUp();
+    }
+    // The settings file on disk.
+    std::optional<PlistValue> storedFile() {
+        Expected<PlistValue, Error> file = readPlistFile(world->prefs().folder() / (appDomain() + ".plist"));
+        return file ? std::optional<PlistValue>(std::move(*file)) : std::nullopt;
+    }
+
+    ManualExecutor writes;
+};
+
+TEST_F(AppDelegateQuitWritesTest, TheQuitWaitsNotForTheSettingsFileWhichThePreferencesWriterStoresBeside) {
+    launch();
+    clock.advance(DisplayChangeWatcher::kConfirmationInterval, executor);
+    writes.runUntilIdle();
+    const std::optional<PlistValue> before = storedFile();
+    ASSERT_TRUE(before.has_value());
+    GlobalSettings global = controller().store().global();
+    global.folderContentsFilterCaseSensitive = !global.folderContentsFilterCaseSensitive;
+    controller().store().setGlobal(global);
+
+    application().terminate();
+    executor.runUntilIdle();
+    EXPECT_TRUE(application().hasTerminated());
+    EXPECT_EQ(storedFile(), before) << "the main thread did not store the file";
+    EXPECT_FALSE(writes.isIdle()) << "the writer has it";
+
+    writes.runUntilIdle();
+    EXPECT_NE(storedFile(), before) << "stored by the writer";
 }
 
 TEST_F(AppDelegateTest, TheFinalPassAloneStopsEverythingAndRestoresTheDock) {

@@ -39,6 +39,7 @@ protected:
         if (inputLogKept) {
             options.inputLogKept = *inputLogKept;
         }
+        options.preferencesWriter = preferencesWriter;
         auto created = World::create(scenario, std::move(options));
         ASSERT_TRUE(created.has_value()) << created.error().description;
         world = std::move(*created);
@@ -67,6 +68,8 @@ protected:
     bool rebuildsAllButTheHome = false;
     // The World's `inputLogKept`, when a test sets it before `createWorld`.
     std::optional<std::size_t> inputLogKept;
+    // Where the program's preference files are stored; by default they are stored at once.
+    Executor* preferencesWriter = nullptr;
     std::unique_ptr<World> world;
     Host host;
 };

@@ -99,7 +99,7 @@ void PaletteWindowCoordinator::composeParts() {
     // The displays are unsettled: nothing is laid out or started.
     const auto isPaused = [weak = weak_from_this()] {
         const auto self = weak.lock();
-        return !self || self->isWaitingForDisplayConfiguration_;
+        return !self || self->isWaitingForDisplayConfiguration_ || self->hasClosedWindowsForQuit_;
     };
     ObservedLayoutRefresh::Services observation;
     observation.refreshLayout = [weak = weak_from_this()](bool animated) {
@@ -177,6 +177,9 @@ void PaletteWindowCoordinator::start() {
 }
 
 void PaletteWindowCoordinator::armIconSourceObservation() {
+    if (hasClosedWindowsForQuit_) {
+        return;
+    }
     isIconSourceObservationArmed_ = true;
     iconSourceObservation_ =
         withObservationTracking([this] { initialPresentation_->refreshIconSources(model_.paletteModels()); },
@@ -194,7 +197,7 @@ void PaletteWindowCoordinator::refreshObservedLayout(bool animated) {
 // MARK: Presentation gates
 
 void PaletteWindowCoordinator::setInitialPresentationDeferred(bool deferred) {
-    if (deferred == isInitialPresentationDeferred_) {
+    if (deferred == isInitialPresentationDeferred_ || hasClosedWindowsForQuit_) {
         return;
     }
     isInitialPresentationDeferred_ = deferred;
@@ -217,6 +220,9 @@ void PaletteWindowCoordinator::setInitialPresentationDeferred(bool deferred) {
 }
 
 void PaletteWindowCoordinator::beginWaitingForDisplayConfiguration() {
+    if (hasClosedWindowsForQuit_) {
+        return;
+    }
     isWaitingForDisplayConfiguration_ = true;
     // The displays' next settling lays every palette out again.
     windowPacing_.clear();
@@ -228,6 +234,9 @@ void PaletteWindowCoordinator::beginWaitingForDisplayConfiguration() {
 }
 
 void PaletteWindowCoordinator::displayConfigurationDidSettle() {
+    if (hasClosedWindowsForQuit_) {
+        return;
+    }
     const bool wasWaiting = std::exchange(isWaitingForDisplayConfiguration_, false);
     for (const auto& [instance, controller] : controllers_) {
         controller->panel().framePresentation()->clearCompletionRevision();
@@ -245,6 +254,23 @@ void PaletteWindowCoordinator::displayConfigurationDidSettle() {
 void PaletteWindowCoordinator::stopMakingWindows() {
     stopsMakingWindows_ = true;
     windowPacing_.clear();
+}
+
+void PaletteWindowCoordinator::closeWindowsForQuit() {
+    if (std::exchange(hasClosedWindowsForQuit_, true)) {
+        return;
+    }
+    stopMakingWindows();
+    refreshPass_->cancel();
+    publicationPass_->cancel();
+    iconSourcePass_->cancel();
+    pendingObservationChange_ = nullptr;
+    isRefreshRequested_ = false;
+    iconSourceObservation_ = {};
+    for (const auto& [instance, controller] : controllers_) {
+        itemTransitions_->forget(instance);
+        controller->destroy();
+    }
 }
 
 void PaletteWindowCoordinator::noteNativeDragSessionDidEnd() {
@@ -277,7 +303,7 @@ void PaletteWindowCoordinator::scheduleDragCompletion() {
 // MARK: Layout refresh
 
 void PaletteWindowCoordinator::refreshLayout(bool animated) {
-    if (isWaitingForDisplayConfiguration_) {
+    if (isWaitingForDisplayConfiguration_ || hasClosedWindowsForQuit_) {
         return;
     }
     ++layoutPassCount_;
@@ -361,7 +387,7 @@ void PaletteWindowCoordinator::scheduleWindowShare() {
 }
 
 void PaletteWindowCoordinator::makeDueWindows() {
-    if (isWaitingForDisplayConfiguration_) {
+    if (isWaitingForDisplayConfiguration_ || hasClosedWindowsForQuit_) {
         return;
     }
     std::optional<PaletteGeometryPublication::Deferral> deferral = publication_.deferPublication();
@@ -613,10 +639,15 @@ void PaletteWindowCoordinator::showFolderContents(const PaletteInstanceID& insta
 
 void PaletteWindowCoordinator::publishPaletteGeometry() {
     publicationPass_->cancel();
-    publication_.publishPaletteGeometry();
+    if (!hasClosedWindowsForQuit_) {
+        publication_.publishPaletteGeometry();
+    }
 }
 
 void PaletteWindowCoordinator::requestPaletteGeometryPublication() {
+    if (hasClosedWindowsForQuit_) {
+        return;
+    }
     if (publication_.isDeferring()) {
         // Published as the batch ends.
         publication_.publishPaletteGeometry();
@@ -659,6 +690,9 @@ void PaletteWindowCoordinator::flushItemTransitionBatch() {
 }
 
 void PaletteWindowCoordinator::layoutWindowsNow() {
+    if (hasClosedWindowsForQuit_) {
+        return;
+    }
     // The refresh moves every window synchronously; their contents then report their cells, which
     // a hidden palette, painting nothing, would otherwise never do.
     refreshLayout(true);

@@ -131,6 +131,12 @@ public:
     // making their windows while it waited for the Dock.
     void stopMakingWindows();
     bool makesWindows() const { return !stopsMakingWindows_; }
+    // The program quits, after `stopMakingWindows`: every window is closed at once and nothing is
+    // laid out, published or drawn any more, so that the wait for the Dock runs nothing of the
+    // palettes beside it. The controllers stay, closed, until the coordinator goes. A quit after a
+    // start of a thousand palettes laid them out and painted them while it waited for the Dock.
+    void closeWindowsForQuit();
+    bool hasClosedWindowsForQuit() const { return hasClosedWindowsForQuit_; }
 
     // The layout refresh. Of the palettes without a window whose items and identities are known, it
     // asks at most this many whether they are ready for their first one, and fewer once the turn's
@@ -268,6 +274,7 @@ private:
     std::size_t readinessChecksLeft_ = 0;
     bool leftPalettesUnasked_ = false;
     bool stopsMakingWindows_ = false;
+    bool hasClosedWindowsForQuit_ = false;
     bool pacesObservationChanges_ = false;
     // The change notice of the tracked refresh that waits for the refresh pass, and whether a
     // refresh was asked for besides.

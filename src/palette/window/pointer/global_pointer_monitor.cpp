@@ -96,7 +96,23 @@ void GlobalPointerMonitor::resetPointerState(const Uuid& identifier, std::option
     }
 }
 
+std::shared_ptr<void> GlobalPointerMonitor::holdUpdates() {
+    ++updateHolds_;
+    return {nullptr, [weak = weak_from_this()](void*) {
+                const std::shared_ptr<GlobalPointerMonitor> self = weak.lock();
+                if (!self || --self->updateHolds_ > 0 || !std::exchange(self->updateIsHeld_, false)) {
+                    return;
+                }
+                self->updateMonitoring();
+            }};
+}
+
 void GlobalPointerMonitor::updateMonitoring() {
+    if (updateHolds_ > 0) {
+        updateIsHeld_ = true;
+        return;
+    }
+    ++updateCount_;
     if (backgroundMonitor_) {
         backgroundMonitor_->mailbox()->setInterestRegions(backgroundInterestRegions());
     }

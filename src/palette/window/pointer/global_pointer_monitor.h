@@ -94,6 +94,13 @@ public:
     // carry), background events up to that moment are ignored for this subscription.
     void resetPointerState(const Uuid& identifier, std::optional<double> eventTimestamp = std::nullopt);
 
+    // While the handle lives, subscriptions that come and go update the monitoring nothing; when
+    // the last such handle goes, one update follows if any was asked for. For many palette windows
+    // that go together (at the quit): each would otherwise gather every other's interest regions.
+    [[nodiscard]] std::shared_ptr<void> holdUpdates();
+    // How many times the monitoring was brought up to date (for tests of the wiring).
+    int updateCount() const { return updateCount_; }
+
     // Wired to the platform's notifications by the composition root.
     void screenParametersChanged();
     // A null menu is a notification without a menu object.
@@ -164,6 +171,9 @@ private:
     std::uint64_t monitoredEvents_ = 0;
     int deliveryDepth_ = 0;
     bool monitorUpdateIsPending_ = false;
+    int updateHolds_ = 0;
+    bool updateIsHeld_ = false;
+    int updateCount_ = 0;
     std::map<const platform::Menu*, std::shared_ptr<platform::Menu>> menuTrackingSessions_;
     std::optional<ContinuousInstant> menuTrackingStartedAt_;
     std::optional<Timer> menuTrackingRecoveryTimer_;

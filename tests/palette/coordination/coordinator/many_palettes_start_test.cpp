@@ -87,6 +87,39 @@ TEST_F(ManyPalettesStartTest, OnceWindowMakingStopsTheWaitingWindowsAreDroppedAn
     }
 }
 
+TEST_F(ManyPalettesStartTest, OnceItsWindowsCloseForTheQuitNoPaletteIsLaidOutPublishedOrShown) {
+    storeManyPalettes(false);
+    startCoordinator();
+    ASSERT_EQ(coordinator->controllers().size(), static_cast<std::size_t>(kPalettes));
+    // A refresh asked for and not yet run when the quit comes.
+    std::vector<PaletteConfiguration> palettes = store->palettes();
+    for (PaletteConfiguration& palette : palettes) {
+        palette.edge = palette.edge == PaletteEdge::left ? PaletteEdge::right : PaletteEdge::left;
+    }
+    store->setPalettes(palettes);
+    const std::uint64_t passes = coordinator->layoutPassCount();
+    const int notices = minimizationNotices;
+    const std::size_t published = publishedFrames.size();
+
+    coordinator->closeWindowsForQuit();
+    for (const auto& [instance, controller] : coordinator->controllers()) {
+        EXPECT_FALSE(controller->panel().window().isVisible());
+        EXPECT_TRUE(controller->isBeingDestroyed());
+    }
+    executor.runUntilIdle();
+    // Nor do the displays settling again or a layout asked for at once.
+    coordinator->beginWaitingForDisplayConfiguration();
+    coordinator->displayConfigurationDidSettle();
+    coordinator->layoutWindowsNow();
+    executor.runUntilIdle();
+    EXPECT_EQ(coordinator->layoutPassCount(), passes);
+    EXPECT_EQ(minimizationNotices, notices);
+    EXPECT_EQ(publishedFrames.size(), published);
+    for (const auto& [instance, controller] : coordinator->controllers()) {
+        EXPECT_FALSE(controller->panel().window().isVisible());
+    }
+}
+
 TEST_F(ManyPalettesStartTest, PalettesThatBecomeReadyTogetherShareOneRefresh) {
     storeManyPalettes(true);
     // Every palette's first resolution ends a second after it starts, all in one turn.

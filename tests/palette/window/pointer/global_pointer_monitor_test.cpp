@@ -112,6 +112,31 @@ TEST_F(GlobalPointerMonitorTest, FallbackMonitorsAreGroupedAndTheButtonsMonitorS
     EXPECT_EQ(monitor->monitoredEvents(), 0U);
 }
 
+TEST_F(GlobalPointerMonitorTest, SubscriptionsThatGoUnderAHoldUpdateTheMonitoringOnceAsItEnds) {
+    make();
+    std::vector<Uuid> subscriptions;
+    for (int number = 0; number < 20; ++number) {
+        subscriptions.push_back(
+            subscribeRecording(number % 2 == 0 ? buttonEventMask : kPointerMask, std::nullopt, std::to_string(number)));
+    }
+    const int before = monitor->updateCount();
+    {
+        const std::shared_ptr<void> held = monitor->holdUpdates();
+        const std::shared_ptr<void> nested = monitor->holdUpdates();
+        for (const Uuid& subscription : subscriptions) {
+            monitor->unsubscribe(subscription);
+        }
+        EXPECT_EQ(monitor->updateCount(), before);
+        EXPECT_EQ(monitor->monitoredEvents(), kPointerMask) << "held";
+    }
+    EXPECT_EQ(monitor->updateCount(), before + 1);
+    EXPECT_EQ(monitor->monitoredEvents(), 0U);
+    EXPECT_TRUE(platform.monitors.empty());
+
+    { const std::shared_ptr<void> held = monitor->holdUpdates(); }
+    EXPECT_EQ(monitor->updateCount(), before + 1) << "a hold that was asked nothing updates nothing";
+}
+
 TEST_F(GlobalPointerMonitorTest, ARefusedMonitorIsLoggedAndTriedAgainAtTheNextUpdate) {
     make();
     platform.refuseAdd = true;
