@@ -243,6 +243,8 @@ PaletteConfiguration PaletteCreation::makePaletteFromTemplate(std::string_view n
     }
     if (changed) {
         store_.setItemCustomizations(std::move(customizations));
+        // The setter only replaces the domain in memory; marked, it is written with the palette.
+        store_.markDirty({ZelmarStore::Domain::itemCustomizations});
     }
     return configuration;
 }

@@ -89,7 +89,9 @@ public:
     ZelmarStore(const ZelmarStore&) = delete;
     ZelmarStore& operator=(const ZelmarStore&) = delete;
 
-    // The observed domains.
+    // The observed domains. Apart from `setGlobal`, the setters replace a domain in memory only (to
+    // seed or restore a store); a change meant to be stored goes through an operation below, or is
+    // followed by `markDirty` for its domain, or it never reaches the defaults.
     const GlobalSettings& global() const { return domains().global.get(); }
     void setGlobal(GlobalSettings global);
     const std::vector<DisplayRecord>& displayRecords() const { return domains().displayRecords.get(); }

@@ -235,6 +235,17 @@ TEST_F(PaletteCreationTest, ATemplatePaletteTakesTheTemplatesItemsCustomizations
         store->findItemCustomization(ItemCustomizationTarget::paletteItem(created.id, stored->items[1].id));
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->customName, "Handbook");
+
+    // The customization is stored with the palette: a later start finds it.
+    clock.advance(store->writeCoalescingDelay(), executor);
+    ZelmarStore::Configuration later;
+    later.backend = backend;
+    const std::unique_ptr<ZelmarStore> restarted = ZelmarStore::load(std::move(later));
+    ASSERT_TRUE(restarted->palette(created.id));
+    const std::optional<ItemCustomization> written =
+        restarted->findItemCustomization(ItemCustomizationTarget::paletteItem(created.id, stored->items[1].id));
+    ASSERT_TRUE(written) << "the customization was written with its palette";
+    EXPECT_EQ(written->customName, "Handbook");
 }
 
 } // namespace

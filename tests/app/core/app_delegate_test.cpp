@@ -6,6 +6,7 @@
 #include "app/core/identity/application_description.h"
 #include "app/core/windows/scene_windows.h"
 #include "dock/presentation/screenshots/zelmar_vek_screenshot_coordinator.h"
+#include "model/templates/palette_preset.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/apps/world_documents.h"
 #include "platform/sim/dock/world_dock.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -290,6 +292,22 @@ protected:
         return file ? std::optional<PlistValue>(std::move(*file)) : std::nullopt;
     }
 
+    // The name of each palette in the settings file, by identifier; nothing for a file without
+    // palettes.
+    std::map<std::string, std::string> storedPaletteNames() {
+        std::map<std::string, std::string> names;
+        const std::optional<PlistValue> file = storedFile();
+        const PlistDictionary* settings = file ? file->asDictionary() : nullptr;
+        const PlistValue* palettes = settings ? settings->find("palettes") : nullptr;
+        if (const PlistDictionary* entries = palettes ? palettes->asDictionary() : nullptr) {
+            for (const auto& [id, entry] : *entries) {
+                const PlistValue* name = entry.asDictionary() ? entry.asDictionary()->find("name") : nullptr;
+                names[id] = name && name->asString() ? *name->asString() : std::string();
+            }
+        }
+        return names;
+    }
+
     ManualExecutor writes;
 };
 
@@ -311,6 +329,51 @@ TEST_F(AppDelegateQuitWritesTest, TheQuitWaitsNotForTheSettingsFileWhichThePrefe
 
     writes.runUntilIdle();
     EXPECT_NE(storedFile(), before) << "stored by the writer";
+}
+
+TEST_F(AppDelegateQuitWritesTest, PalettesRenamedAddedAndRemovedAreInTheSettingsFileAfterTheQuitAndAfterARestart) {
+    launch();
+    const Uuid record = settleOnTheWorldsDisplays().id();
+    const auto make = [&](std::string_view name) {
+        return components().central.zelmarModel->makeNewPalette(name, record, PalettePreset::empty()).id;
+    };
+    const Uuid renamed = make("Before");
+    const Uuid removed = make("Removed");
+    components().central.zelmarModel->synchronizePaletteModels(false, false);
+    clock.advance(controller().store().writeCoalescingDelay(), executor);
+    writes.runUntilIdle();
+    ASSERT_EQ(storedPaletteNames()[renamed.uuidString()], "Before");
+    ASSERT_EQ(storedPaletteNames()[removed.uuidString()], "Removed");
+
+    // As the name field renames it, the editor adds and deletes; the quit comes before the
+    // coalesced write.
+    const std::shared_ptr<PaletteModel> palette = components().central.zelmarModel->paletteModel(renamed, record);
+    ASSERT_TRUE(palette);
+    PaletteConfiguration configuration = palette->configuration();
+    configuration.name = "After";
+    palette->setConfiguration(std::move(configuration));
+    const Uuid added = make("Added");
+    controller().store().deletePalette(removed);
+    ASSERT_TRUE(controller().store().hasScheduledWrite());
+    application().terminate();
+    executor.runUntilIdle();
+    writes.runUntilIdle();
+    ASSERT_TRUE(application().hasTerminated());
+
+    std::map<std::string, std::string> stored = storedPaletteNames();
+    EXPECT_EQ(stored[renamed.uuidString()], "After");
+    EXPECT_EQ(stored[added.uuidString()], "Added");
+    EXPECT_FALSE(stored.contains(removed.uuidString()));
+
+    TearDown();
+    queues = makeQueues(executor);
+    launch();
+    const ZelmarStore& restarted = controller().store();
+    ASSERT_TRUE(restarted.palette(renamed));
+    EXPECT_EQ(restarted.palette(renamed)->name, "After");
+    ASSERT_TRUE(restarted.palette(added));
+    EXPECT_EQ(restarted.palette(added)->name, "Added");
+    EXPECT_FALSE(restarted.palette(removed));
 }
 
 TEST_F(AppDelegateTest, TheFinalPassAloneStopsEverythingAndRestoresTheDock) {
