@@ -88,10 +88,10 @@ Expected<void, Error> AppHost::claimWorldFolder() {
     return unexpected(Error::posix(EBUSY, "Every simulated Mac's folder is in use", worlds.string()));
 }
 
-Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExecutor, Clock& clock,
-                                                          std::optional<std::filesystem::path> resourcesFolder,
-                                                          Desktop desktop,
-                                                          std::shared_ptr<DescriptorPoller> descriptorPoller) {
+Expected<std::unique_ptr<AppHost>, Error>
+AppHost::create(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder,
+                Desktop desktop, std::shared_ptr<DescriptorPoller> descriptorPoller,
+                std::optional<std::chrono::system_clock::time_point> wallClockStart) {
     std::unique_ptr<AppHost> app(new AppHost());
     if (!descriptorPoller) {
         descriptorPoller = std::make_shared<DescriptorPoller>();
@@ -119,7 +119,7 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
         options.mainBundle->resourcePath = *resourcesFolder;
     }
     options.environment = processEnvironment();
-    options.wallClockStart = std::chrono::system_clock::now();
+    options.wallClockStart = wallClockStart.value_or(std::chrono::system_clock::now());
     // Nothing in the program reads the input's delivery log: it would only copy every pointer
     // move into 4,096 kept events (800 kB).
     options.inputLogKept = 0;

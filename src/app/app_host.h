@@ -40,6 +40,7 @@
 #include "foundation/async/executors/serial_queue.h"
 #include "foundation/observation/signal.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -55,9 +56,11 @@ public:
     // `resourcesFolder`: where the bundle's resources are; default: the main bundle's. `desktop`:
     // whether the run shows the simulated desktop. `descriptorPoller`: the one thread that waits
     // on the kernel's event queues for every watcher of the host; default: one of the host's own.
+    // `wallClockStart`: the simulated Mac's time of day at `clock`'s now; default: the real one.
     static Expected<std::unique_ptr<AppHost>, Error>
     create(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder = {},
-           Desktop desktop = Desktop::real, std::shared_ptr<DescriptorPoller> descriptorPoller = nullptr);
+           Desktop desktop = Desktop::real, std::shared_ptr<DescriptorPoller> descriptorPoller = nullptr,
+           std::optional<std::chrono::system_clock::time_point> wallClockStart = {});
     ~AppHost();
 
     const platform::Host& host() const { return host_; }

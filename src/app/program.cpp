@@ -84,11 +84,12 @@ std::optional<std::string> environmentValue(const char* name) {
 
 Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder,
                  QuitWatchdog* quitWatchdog, std::shared_ptr<DescriptorPoller> descriptorPoller,
-                 FontDatabasePreload::Work fontPreload, FontDatabasePreload::Work fontChoice, ComponentComposer compose)
+                 FontDatabasePreload::Work fontPreload, FontDatabasePreload::Work fontChoice, ComponentComposer compose,
+                 std::optional<std::chrono::system_clock::time_point> wallClockStart)
     : mainExecutor_(mainExecutor), clock_(clock), resourcesFolder_(std::move(resourcesFolder)),
       quitWatchdog_(quitWatchdog), descriptorPoller_(std::move(descriptorPoller)),
       fontPreloadWork_(std::move(fontPreload)), fontChoiceWork_(std::move(fontChoice)), compose_(std::move(compose)),
-      quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
+      wallClockStart_(wallClockStart), quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
     quitAction_.setShortcuts(platform::qt::commandKeys(Qt::Key_Q));
     QObject::connect(&quitAction_, &QAction::triggered, [this] { quitCommand(); });
     // The palettes take no focus, and without a window manager a key goes to the window under the
@@ -159,9 +160,9 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     // is at rest: the first text laid out meanwhile waits for the database instead of filling it.
     fontPreload_ = std::make_unique<FontDatabasePreload>(fontChoiceWork_, fontPreloadWork_);
     const bool showsDesktop = environmentValue("ZELMAR_SIM_DESKTOP") == "1";
-    Expected<std::unique_ptr<AppHost>, Error> host =
-        AppHost::create(mainExecutor_, clock_, resourcesFolder_,
-                        showsDesktop ? AppHost::Desktop::simulated : AppHost::Desktop::real, descriptorPoller_);
+    Expected<std::unique_ptr<AppHost>, Error> host = AppHost::create(
+        mainExecutor_, clock_, resourcesFolder_, showsDesktop ? AppHost::Desktop::simulated : AppHost::Desktop::real,
+        descriptorPoller_, wallClockStart_);
     if (!host) {
         Loggers::app.fault("Could not build the platform: %{public}@", host.error());
         return unexpected(std::move(host).error());

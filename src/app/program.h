@@ -78,12 +78,13 @@ public:
     // `resourcesFolder`: where the bundle's resources are; default: the main bundle's. The watchdog
     // outlives the program. `descriptorPoller`: the thread that waits on the kernel's event queues
     // (file events, the preferences folder, memory pressure), shared with the clock; default: the
-    // host makes its own.
+    // host makes its own. `wallClockStart`: the time of day the simulated desktop's clock shows at
+    // the start, on `clock`'s now; default: the real one.
     Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder = {},
             QuitWatchdog* quitWatchdog = nullptr, std::shared_ptr<DescriptorPoller> descriptorPoller = nullptr,
             FontDatabasePreload::Work fontPreload = FontDatabasePreload::fillFontDatabase,
             FontDatabasePreload::Work fontChoice = FontDatabasePreload::chooseDrawnFonts,
-            ComponentComposer compose = {});
+            ComponentComposer compose = {}, std::optional<std::chrono::system_clock::time_point> wallClockStart = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -187,6 +188,7 @@ private:
     FontDatabasePreload::Work fontPreloadWork_;
     FontDatabasePreload::Work fontChoiceWork_;
     ComponentComposer compose_;
+    std::optional<std::chrono::system_clock::time_point> wallClockStart_;
     std::unique_ptr<FontDatabasePreload> fontPreload_;
     // Declared first among the owned parts: released only after they wrote what they had.
     std::optional<InstanceLock> instanceLock_;

@@ -159,6 +159,24 @@ TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadGivesNothingBack) {
     for (int turn = 0; turn < 20; ++turn) {
         QCoreApplication::processEvents();
     }
+    platform::sim::CallLog& calls = program.appHost()->world().calls();
+    // The reads' first tick falls on the grid up to a step more than their interval after they
+    // began, which is where the start happened to stand: from the read at that tick on, each
+    // interval holds one.
+    const auto aTickRead = [&] {
+        const std::size_t asked = calls.count("Accessibility.copyAttribute");
+        for (int second = 0; second < 20 && calls.count("Accessibility.copyAttribute") == asked; ++second) {
+            clock.advance(std::chrono::seconds(1));
+            if (!untilTheDockSnapshotQueueHasRun()) {
+                return false;
+            }
+        }
+        return calls.count("Accessibility.copyAttribute") > asked;
+    };
+    ASSERT_TRUE(aTickRead());
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
     int reconciled = 0;
     const Connection counting = monitor.reconciled().connect([&] { ++reconciled; });
     // The poll and the desktop's clock may fall in these seconds and give back for their own reasons.
@@ -166,7 +184,6 @@ TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadGivesNothingBack) {
         return program.codePageReleases() - painted + program.desktopCodePageReleases() - drawn;
     };
     const std::uint64_t before = program.codePageGiveBacks();
-    platform::sim::CallLog& calls = program.appHost()->world().calls();
     for (int read = 1; read <= 3; ++read) {
         const std::size_t asked = calls.count("Accessibility.copyAttribute");
         clock.advance(monitor.reconciliationInterval());

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -61,6 +62,12 @@ protected:
 
 class ProgramTest : public OwnProgramTest {
 protected:
+    // The desktop's clock turns at each minute of this time of day, not of the real one: a run
+    // that started late in a minute would have it draw, and give back, within a test's seconds.
+    static constexpr std::chrono::system_clock::time_point kWallClockStart{std::chrono::seconds(1781516460)};
+    static_assert(kWallClockStart.time_since_epoch() % std::chrono::minutes(1) == std::chrono::seconds(0),
+                  "at a minute's start: the first turn comes a full minute in");
+
     Program program{executor,
                     clock,
                     kProgramResources,
@@ -68,7 +75,8 @@ protected:
                     nullptr,
                     FontDatabasePreload::fillFontDatabase,
                     FontDatabasePreload::chooseDrawnFonts,
-                    composed.composer()};
+                    composed.composer(),
+                    kWallClockStart};
 };
 
 } // namespace zelmar::app
