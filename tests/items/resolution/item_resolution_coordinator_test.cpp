@@ -44,6 +44,21 @@ protected:
         }
         return items;
     }
+    // Items `first` … `first + count - 1` at "/Users/alex/<number>", each moved into
+    // "/Users/alex/Archive": its resolution saves the new path.
+    std::vector<PaletteItem> movedItems(int first, int count) {
+        std::vector<PaletteItem> items;
+        for (int number = first; number < first + count; ++number) {
+            const std::string moved = "/Users/alex/Archive/" + std::to_string(number);
+            disk_.paths.insert(moved);
+            disk_.resolving.insert_or_assign(std::to_string(number),
+                                             platform::BookmarkResolution{Url::fileURL(moved), false});
+            PaletteItem item = fileItem(number, "/Users/alex/" + std::to_string(number));
+            item.bookmark = test_support::bookmarkOf(std::to_string(number));
+            items.push_back(item);
+        }
+        return items;
+    }
 };
 
 TEST_F(ItemResolutionPassTest, AnUnknownPaletteGivesAnEmptyListAndAPaletteOfDividersCompletesAtOnce) {
@@ -306,17 +321,7 @@ TEST_F(ItemResolutionPassTest, ReusedResultsDifferingOnlyInPresentationAreKeptWi
 // the results one publication carries are stored in one, before it.
 TEST_F(ItemResolutionPassTest, TheSavesOfTheResultsPublishedTogetherAreStoredInOneUpdate) {
     itemStore_ = makeItemStore(&clock_);
-    std::vector<PaletteItem> items;
-    for (int number = 10; number < 16; ++number) {
-        // Each item was moved: its resolution saves the new path.
-        const std::string moved = "/Users/alex/Archive/" + std::to_string(number);
-        disk_.paths.insert(moved);
-        disk_.resolving.insert_or_assign(std::to_string(number),
-                                         platform::BookmarkResolution{Url::fileURL(moved), false});
-        PaletteItem item = fileItem(number, "/Users/alex/" + std::to_string(number));
-        item.bookmark = test_support::bookmarkOf(std::to_string(number));
-        items.push_back(item);
-    }
+    const std::vector<PaletteItem> items = movedItems(10, 6);
     const auto palette = addPalette(1, items);
     const auto outcome = request(palette.id);
     const auto resolveOne = [this] {
@@ -376,17 +381,7 @@ TEST_F(ItemResolutionPassTest, SavedResolutionsReachTheSettingsAtOnceWithoutAWri
     // A write of the settings encodes the whole file: here it takes 5 ms.
     backend_->whileBatching = [this] { clock_.advance(std::chrono::milliseconds(5)); };
     itemStore_ = makeItemStore(&clock_);
-    std::vector<PaletteItem> items;
-    for (int number = 10; number < 30; ++number) {
-        // Each item was moved: its resolution saves the new path.
-        const std::string moved = "/Users/alex/Archive/" + std::to_string(number);
-        disk_.paths.insert(moved);
-        disk_.resolving.insert_or_assign(std::to_string(number),
-                                         platform::BookmarkResolution{Url::fileURL(moved), false});
-        PaletteItem item = fileItem(number, "/Users/alex/" + std::to_string(number));
-        item.bookmark = test_support::bookmarkOf(std::to_string(number));
-        items.push_back(item);
-    }
+    const std::vector<PaletteItem> items = movedItems(10, 20);
     const auto palette = addPalette(1, items);
     store_->flushPendingWrites();
     const int synchronized = backend_->synchronizations;
