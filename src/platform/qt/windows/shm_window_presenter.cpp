@@ -165,8 +165,9 @@ bool ShmWindowPresenter::present(const QRegion& region, const Paint& paint) {
         undrawn_ = window_.rect();
     }
     // What lies off every screen is not drawn: a palette far longer than its display would otherwise
-    // draw all of its cells on each whole frame. It is drawn once a frame finds it on screen.
-    const QRect onScreen = onScreenRect();
+    // draw all of its cells on each whole frame. It is drawn once a frame finds it on screen. A
+    // window shaped from its frames draws whole: its shape follows every pixel it drew.
+    const QRect onScreen = shape_.isShaping() ? window_.rect() : onScreenRect();
     const QRect rect = (region.boundingRect() | (undrawn_ & onScreen).boundingRect()) & onScreen;
     if (rect.isEmpty()) {
         return true;
