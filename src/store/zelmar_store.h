@@ -155,6 +155,8 @@ public:
         return palettes_.palettesForDisplay(displayRecordID);
     }
     void updatePalette(PaletteConfiguration palette) { palettes_.updatePalette(std::move(palette)); }
+    // Counts the palette lists stored, equal ones included. Not an observed read.
+    std::uint64_t palettesRevision() const { return domains().palettes.revision(); }
     void addPalette(PaletteConfiguration palette, const std::optional<DisplayRecord>& displayRecord,
                     const std::set<Uuid>& reservationDisplays) {
         palettes_.addPalette(std::move(palette), displayRecord, reservationDisplays);

@@ -278,6 +278,8 @@ void ItemResolutionCoordinator::associateItem(Pass& pass, const PaletteItem& sto
 }
 
 void ItemResolutionCoordinator::cancelResolution(const Uuid& paletteID) {
+    // What the pass resolved is kept, as when it is published.
+    (void)saver_.storePending(paletteID);
     ++resolutionGenerationByPaletteID_[paletteID];
     auto found = resolutionPasses_.find(paletteID);
     if (found == resolutionPasses_.end()) {
@@ -294,6 +296,7 @@ void ItemResolutionCoordinator::stop() {
     isStopped_ = true;
     progressTimer_.cancel();
     progressDue_.clear();
+    saver_.storeAllPending();
     std::vector<Uuid> paletteIDs;
     for (const auto& [paletteID, pass] : resolutionPasses_) {
         paletteIDs.push_back(paletteID);
@@ -324,6 +327,11 @@ void ItemResolutionCoordinator::cancelResolutionWaiter(const Uuid& paletteID, co
 }
 
 void ItemResolutionCoordinator::publishResolutionProgress(const Uuid& paletteID) {
+    // The results published now are stored first, in one update: the store's checks may drop one.
+    if (!saver_.storePending(paletteID)) {
+        cancelResolution(paletteID);
+        return;
+    }
     auto found = resolutionPasses_.find(paletteID);
     if (found == resolutionPasses_.end() || !resolutionGenerationByPaletteID_.contains(paletteID) ||
         generation(paletteID) != found->second.generation) {
@@ -558,15 +566,13 @@ void ItemResolutionCoordinator::publish(const Uuid& paletteID, const ResolutionO
             resolved.applicationCustomizationOverride = overrideOfState(entry->snapshot());
         }
     }
-    saver_.save(paletteID, *stored, resolution);
-    const PaletteConfiguration* saved = storedPalette(paletteID);
-    const PaletteItem* refreshedInStore = saved ? firstItem(*saved, operation.item.id) : nullptr;
-    if (!refreshedInStore) {
+    // Stored with the pass's next publication, together with the other results published then.
+    const std::optional<PaletteItem> savedItem = saver_.save(paletteID, *stored, resolution);
+    if (!savedItem) {
         cancelResolution(paletteID);
         return;
     }
-    const PaletteItem refreshedItem = *refreshedInStore;
-    const PaletteItem* refreshed = &refreshedItem;
+    const PaletteItem* refreshed = &*savedItem;
     pass = resolutionPasses_.find(paletteID);
     if (pass == resolutionPasses_.end() || pass->second.generation != passGeneration) {
         return;

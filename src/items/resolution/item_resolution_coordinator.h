@@ -5,9 +5,10 @@
 // join or supersede, reusing results the caller or a superseded pass already hold; hands single
 // items to shared operations that run at most two local and two network resolutions at once
 // (never two for one server group) on the background executor; and publishes each finished
-// resolution into the passes that wait for it, saving what it changed in the stored item. The
-// operations' books are kept by a ResolutionOperationQueue and their tasks by
-// ResolutionOperationTasks, a ResolvedItemSaver writes changes back, and identifier reads that outlast an
+// resolution into the passes that wait for it, saving what it changed in the stored item (in one
+// store update with the other results of its publication). The operations' books are kept by a
+// ResolutionOperationQueue and their tasks by ResolutionOperationTasks, a ResolvedItemSaver writes
+// changes back, and identifier reads that outlast an
 // item's resolution are followed by a CustomAppIdentifierFollower.
 //
 // - Main thread only, except the resolver call of a running operation, which runs on the

@@ -3,8 +3,10 @@
 // ResolvedItemSaver: writes what a finished resolution changed back into the stored item. The
 // stored item's five presentation-only fields always win over the resolver's copy; an item that
 // still lists customization migration sources is saved even when the resolver changed nothing,
-// so that its identity is continued. Every save is in the store at once and written without the
-// store's write debounce: in the next turn, with the saves that come before it, by a CoalescedPass
+// so that its identity is continued. Saves are gathered by palette and put in the store together
+// (`storePending`), once for each publication of a resolution pass: each store update of a palette
+// copies and checks all of its items and lays it out again. They are written without the store's
+// write debounce: in the next turn, with the saves that come before it, by a CoalescedPass
 // (a write encodes the whole settings file, and a start that learns the identities of thousands of
 // items saves each as it resolves). The write leaves the storing to the backend, which stores in
 // the background: the main thread never waits for the file to be encoded and written, which for a
@@ -16,7 +18,9 @@
 #include "foundation/async/coalesced_pass.h"
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace zelmar {
 
@@ -33,14 +37,23 @@ public:
         : store_(store), resolveCustomization_(std::move(resolveCustomization)),
           write_(main, clock, [&store] { store.writePendingNow(); }) {}
 
-    // Saves `resolution`'s changes to `stored`, an item of the palette, if it has any.
-    void save(const Uuid& paletteID, const PaletteItem& stored, const ItemResolution& resolution);
+    // Saves `resolution`'s changes to `stored`, an item of the palette, if it has any, with the
+    // palette's next `storePending`. Returns the item as it will be stored (`stored` itself when
+    // nothing changed); none when the palette no longer holds it.
+    std::optional<PaletteItem> save(const Uuid& paletteID, const PaletteItem& stored, const ItemResolution& resolution);
+    // Puts the palette's gathered saves in the store, in one update, over what it holds then; false
+    // when the palette's checks (repeats, sections) then dropped an item saved.
+    bool storePending(const Uuid& paletteID);
+    // Every palette's.
+    void storeAllPending();
 
 private:
-    void saveItem(const PaletteItem& item, const Uuid& paletteID, bool continuityIsProven,
-                  const std::optional<Evidence>& evidence);
+    std::optional<PaletteItem> saveItem(const PaletteItem& item, const Uuid& paletteID, bool continuityIsProven,
+                                        const std::optional<Evidence>& evidence);
 
     ZelmarStore& store_;
+    // By palette: the items saved since its last store, in the order saved, one for each item.
+    std::map<Uuid, std::vector<PaletteItem>> pending_;
     ResolveCustomization resolveCustomization_;
     CoalescedPass write_;
 };

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 namespace zelmar::app {
 namespace {
 
@@ -114,6 +116,31 @@ TEST_F(PaletteFramesXvfbTest, AStillPaletteWindowGivesBackItsFrameBufferAndShows
     movePointerTo(Point(window->panel().window().frame().midX(), window->panel().window().frame().maxY() + 200));
     ASSERT_TRUE(runUntil([&] { return isMagnified(*root, *window, false) && !presenter->holdsSegment(); }))
         << "the window keeps its buffer once the pointer has left and the palette is still";
+    expectShowsWindowPaintedFromScratch(*hosting);
+}
+
+TEST_F(PaletteFramesXvfbTest, AFrameDrawsOnlyWhatIsOnScreenAndAMoveBringsTheRestInDrawn) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(4));
+    views::PaletteHostingWidget* hosting = hostingWidget();
+    ASSERT_NE(hosting, nullptr);
+    ASSERT_NE(hosting->presenter(), nullptr) << "the palette window leaves its frames to Qt";
+    const QPoint placed = hosting->pos();
+    const QRect screens = hosting->screen()->virtualGeometry();
+    // Half of it past the screens' left end, then drawn whole from a new buffer.
+    hosting->move(screens.left() - hosting->width() / 2, placed.y());
+    ASSERT_TRUE(runUntil([&] { return hosting->mapToGlobal(QPoint()).x() == screens.left() - hosting->width() / 2; }));
+    hosting->releaseFrameBuffer();
+    const std::uint64_t frames = hosting->presenter()->counters().frames;
+    hosting->update();
+    ASSERT_TRUE(runUntil([&] { return hosting->presenter()->counters().frames > frames; }));
+
+    hosting->move(placed);
+    ASSERT_TRUE(runUntil([&] { return hosting->mapToGlobal(QPoint()) == placed; }));
+    // Under a compositing manager X tells of no exposure: the move itself asks for what came on
+    // screen, and the next turn draws it (the program would draw it at its next change, if ever).
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(hosting->presenter()->undrawnOnScreen().isEmpty()) << "what the move brought on screen is not drawn";
     expectShowsWindowPaintedFromScratch(*hosting);
 }
 

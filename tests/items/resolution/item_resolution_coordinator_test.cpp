@@ -44,6 +44,21 @@ protected:
         }
         return items;
     }
+    // Items `first` … `first + count - 1` at "/Users/alex/<number>", each moved into
+    // "/Users/alex/Archive": its resolution saves the new path.
+    std::vector<PaletteItem> movedItems(int first, int count) {
+        std::vector<PaletteItem> items;
+        for (int number = first; number < first + count; ++number) {
+            const std::string moved = "/Users/alex/Archive/" + std::to_string(number);
+            disk_.paths.insert(moved);
+            disk_.resolving.insert_or_assign(std::to_string(number),
+                                             platform::BookmarkResolution{Url::fileURL(moved), false});
+            PaletteItem item = fileItem(number, "/Users/alex/" + std::to_string(number));
+            item.bookmark = test_support::bookmarkOf(std::to_string(number));
+            items.push_back(item);
+        }
+        return items;
+    }
 };
 
 TEST_F(ItemResolutionPassTest, AnUnknownPaletteGivesAnEmptyListAndAPaletteOfDividersCompletesAtOnce) {
@@ -302,6 +317,47 @@ TEST_F(ItemResolutionPassTest, ReusedResultsDifferingOnlyInPresentationAreKeptWi
     EXPECT_EQ(disk_.completed().size(), 1u);
 }
 
+// Each store update of a palette copies and checks its every item and lays the palette out again:
+// the results one publication carries are stored in one, before it.
+TEST_F(ItemResolutionPassTest, TheSavesOfTheResultsPublishedTogetherAreStoredInOneUpdate) {
+    itemStore_ = makeItemStore(&clock_);
+    const std::vector<PaletteItem> items = movedItems(10, 6);
+    const auto palette = addPalette(1, items);
+    const auto outcome = request(palette.id);
+    const auto resolveOne = [this] {
+        background_.runOne();
+        main_.runUntilIdle();
+    };
+    const std::uint64_t start = store_->palettesRevision();
+    resolveOne();
+    ASSERT_EQ(outcome->progress.size(), 2u);
+    EXPECT_EQ(store_->palettesRevision() - start, 1u) << "the first result is published and stored at once";
+    for (int result = 0; result < 3; ++result) {
+        resolveOne();
+    }
+    EXPECT_EQ(store_->palettesRevision() - start, 1u) << "results waiting for their publication are not stored yet";
+    clock_.advance(ItemResolutionCoordinator::progressInterval(items.size()), main_);
+    ASSERT_EQ(outcome->progress.size(), 3u);
+    ASSERT_EQ(outcome->progress[2].size(), 4u);
+    EXPECT_EQ(store_->palettesRevision() - start, 2u) << "three results published together, one update";
+    const PaletteConfiguration stored = *store_->palette(palette.id);
+    for (const auto& result : outcome->progress[2]) {
+        const Uuid id = result.item->id;
+        const auto item =
+            std::find_if(stored.items.begin(), stored.items.end(), [&](const PaletteItem& x) { return x.id == id; });
+        ASSERT_NE(item, stored.items.end());
+        EXPECT_EQ(result.item, *item) << "a result is the item as stored";
+        EXPECT_TRUE(result.item->path.starts_with("/Users/alex/Archive/"));
+    }
+    settle();
+    ASSERT_EQ(outcome->completions.size(), 1u);
+    EXPECT_EQ(store_->palettesRevision() - start, 3u) << "the last two, published together at the end";
+    const PaletteConfiguration settled = *store_->palette(palette.id);
+    for (const PaletteItem& item : settled.items) {
+        EXPECT_TRUE(item.path.starts_with("/Users/alex/Archive/")) << item.path;
+    }
+}
+
 TEST_F(ItemResolutionPassTest, AFinishedResolutionIsSavedAndKeepsSettingsChangedMeanwhile) {
     disk_.paths.insert("/Users/alex/Archive/A.txt");
     disk_.resolving.insert_or_assign("a",
@@ -325,17 +381,7 @@ TEST_F(ItemResolutionPassTest, SavedResolutionsReachTheSettingsAtOnceWithoutAWri
     // A write of the settings encodes the whole file: here it takes 5 ms.
     backend_->whileBatching = [this] { clock_.advance(std::chrono::milliseconds(5)); };
     itemStore_ = makeItemStore(&clock_);
-    std::vector<PaletteItem> items;
-    for (int number = 10; number < 30; ++number) {
-        // Each item was moved: its resolution saves the new path.
-        const std::string moved = "/Users/alex/Archive/" + std::to_string(number);
-        disk_.paths.insert(moved);
-        disk_.resolving.insert_or_assign(std::to_string(number),
-                                         platform::BookmarkResolution{Url::fileURL(moved), false});
-        PaletteItem item = fileItem(number, "/Users/alex/" + std::to_string(number));
-        item.bookmark = test_support::bookmarkOf(std::to_string(number));
-        items.push_back(item);
-    }
+    const std::vector<PaletteItem> items = movedItems(10, 20);
     const auto palette = addPalette(1, items);
     store_->flushPendingWrites();
     const int synchronized = backend_->synchronizations;

@@ -70,6 +70,15 @@ void PaletteHostingWidget::resizeEvent(QResizeEvent*) {
     }
 }
 
+void PaletteHostingWidget::moveEvent(QMoveEvent*) {
+    // Frames draw only what is on screen; what a move brings on screen is drawn now.
+    if (presenter_) {
+        if (const QRegion undrawn = presenter_->undrawnOnScreen(); !undrawn.isEmpty()) {
+            update(undrawn);
+        }
+    }
+}
+
 void PaletteHostingWidget::viewportDidChange() {
     update();
     if (content_) {

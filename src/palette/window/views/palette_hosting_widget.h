@@ -8,7 +8,8 @@
 //   and reports an animated viewport change complete once its duration has passed, so the window
 //   shrinks back to its final envelope.
 // - On X with MIT-SHM it paints on screen: its frames (the content's repaints among them) go through
-//   a ShmWindowPresenter rather than Qt's backing store. Renders (grabs) still draw as any widget
+//   a ShmWindowPresenter rather than Qt's backing store, and draw only the window's on-screen part;
+//   what a move brings on screen is drawn then. Renders (grabs) still draw as any widget
 //   does, and where no segment can be had it falls back to Qt's backing store for good.
 // Main thread only.
 
@@ -50,6 +51,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void viewportDidChange();

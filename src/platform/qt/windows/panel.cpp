@@ -5,6 +5,8 @@
 #include "platform/qt/windows/backing_store_shaping.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
@@ -111,14 +113,41 @@ void Panel::setFrame(Rect frame) {
 }
 
 bool Panel::showsPlacedFrame() const {
-    return frameOf(widget_->geometry()) == placedFrame_;
+    return widget_->geometry() == windowGeometry(placedFrame_);
 }
 
+namespace {
+
+// The length of a window from `start` that is longer than the screens' `span` from `spanStart`,
+// cut at the far end to what can reach the screens: at most `length`, and at least the span.
+int lengthReachingScreens(int start, int length, int spanStart, int span) {
+    if (length <= span) {
+        return length;
+    }
+    const int end = std::max(start + span, spanStart + span);
+    return std::clamp(end - start, span, length);
+}
+
+} // namespace
+
 QRect Panel::windowGeometry(Rect frame) const {
-    return qtRectFromAppKit(frame).adjusted(0, decorationTop_, 0, -decorationBottom_);
+    QRect geometry = qtRectFromAppKit(frame).adjusted(0, decorationTop_, 0, -decorationBottom_);
+    // A window longer than the screens (a palette of many items) is cut at its far end: no one sees
+    // beyond it, X refuses windows past 32,767 pixels, and compositing managers draw none near
+    // that. The near end stays, so what the window draws keeps its place.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect screens = screen->virtualGeometry();
+        geometry.setWidth(lengthReachingScreens(geometry.x(), geometry.width(), screens.x(), screens.width()));
+        geometry.setHeight(lengthReachingScreens(geometry.y(), geometry.height(), screens.y(), screens.height()));
+    }
+    return geometry;
 }
 
 Rect Panel::frameOf(const QRect& geometry) const {
+    // A window cut to the screens still has the frame it was placed at.
+    if (geometry == windowGeometry(placedFrame_)) {
+        return placedFrame_;
+    }
     return appKitRectFromQt(geometry.adjusted(0, -decorationTop_, 0, decorationBottom_));
 }
 

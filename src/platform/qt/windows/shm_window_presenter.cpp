@@ -2,6 +2,7 @@
 
 #include "platform/qt/windows/uncleared_pixels.h"
 
+#include <QScreen>
 #include <QWidget>
 
 #include <xcb/shm.h>
@@ -132,6 +133,18 @@ ShmWindowPresenter::Segment* ShmWindowPresenter::segmentForWindow() {
     return segment_.get();
 }
 
+QRect ShmWindowPresenter::onScreenRect() const {
+    const QScreen* screen = window_.screen();
+    if (!screen) {
+        return window_.rect();
+    }
+    return screen->virtualGeometry().translated(-window_.mapToGlobal(QPoint())) & window_.rect();
+}
+
+QRegion ShmWindowPresenter::undrawnOnScreen() const {
+    return segment_ ? undrawn_ & onScreenRect() : QRegion();
+}
+
 void ShmWindowPresenter::releaseSegment() {
     if (!segment_) {
         return;
@@ -148,10 +161,18 @@ bool ShmWindowPresenter::present(const QRegion& region, const Paint& paint) {
     if (!segment) {
         return false;
     }
-    const QRect rect = segment->isFresh ? window_.rect() : region.boundingRect() & window_.rect();
+    if (segment->isFresh) {
+        undrawn_ = window_.rect();
+    }
+    // What lies off every screen is not drawn: a palette far longer than its display would otherwise
+    // draw all of its cells on each whole frame. It is drawn once a frame finds it on screen. A
+    // window shaped from its frames draws whole: its shape follows every pixel it drew.
+    const QRect onScreen = shape_.isShaping() ? window_.rect() : onScreenRect();
+    const QRect rect = (region.boundingRect() | (undrawn_ & onScreen).boundingRect()) & onScreen;
     if (rect.isEmpty()) {
         return true;
     }
+    undrawn_ -= rect;
     awaitLastPut();
     const QRect pixels = devicePixels(rect, segment->ratio) & QRect(QPoint(), segment->pixels);
     // Left for the frame's first drawing to settle where the last frame's did: that one writes most

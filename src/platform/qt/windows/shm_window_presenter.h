@@ -15,8 +15,9 @@
 //
 // The segment matches the window's size in device pixels and is made anew when that changes, or
 // after it was given back while the window showed no change (the server keeps what the window
-// shows); the first frame into a new segment covers the whole window. It is marked for removal as
-// soon as the server has attached it, so nothing outlives the process.
+// shows); the first frame into a new segment covers the whole window on screen. What lies off every
+// screen is left undrawn until a frame finds it on screen (`undrawnOnScreen`: after a move). It is marked for removal
+// as soon as the server has attached it, so nothing outlives the process.
 //
 // A translucent window on a screen without a compositing manager is shaped from each frame's drawn
 // pixels (WindowShape) before the frame is put. Main thread only.
@@ -69,7 +70,8 @@ public:
     ShmWindowPresenter(const ShmWindowPresenter&) = delete;
     ShmWindowPresenter& operator=(const ShmWindowPresenter&) = delete;
 
-    // Paints `region` of the window and puts it on screen. False when no segment could be made: the
+    // Paints `region` of the window, within its on-screen part, and what of that part was not drawn
+    // since the segment was made, and puts it on screen. False when no segment could be made: the
     // window then has to paint through Qt.
     bool present(const QRegion& region, const Paint& paint);
 
@@ -77,6 +79,9 @@ public:
     // a while: its segment is as large as the window, room for a magnified palette included.
     void releaseSegment();
     bool holdsSegment() const { return segment_ != nullptr; }
+    // The part of the window now on screen that no frame into the segment drew (a move brought it
+    // on screen); the owner repaints it, since under a compositor X tells of no exposure.
+    QRegion undrawnOnScreen() const;
 
     const Counters& counters() const { return counters_; }
     // The X window it puts into: the window's native window when the presenter was made.
@@ -88,6 +93,8 @@ private:
     ShmWindowPresenter(QWidget& window, X11WindowPixels pixels);
     // A segment of the window's device size, made anew when that changed; null when none can be made.
     Segment* segmentForWindow();
+    // The window's part on the screens' virtual desktop, in its coordinates.
+    QRect onScreenRect() const;
     // Returns once the server has read the last frame put.
     void awaitLastPut();
 
@@ -103,6 +110,8 @@ private:
     bool firstDrawingSettles_ = false;
     Counters counters_;
     WindowShape shape_;
+    // What no frame into the segment drew yet, in the window's coordinates.
+    QRegion undrawn_;
 };
 
 } // namespace zelmar::platform::qt

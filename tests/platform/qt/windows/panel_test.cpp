@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 #include <memory>
@@ -68,6 +70,33 @@ TEST_F(PanelTest, APanelMirrorsItsStateIntoTheRegistryAndItsQtWindow) {
         EXPECT_FALSE(panel.widget().isVisible());
     }
     EXPECT_FALSE(world->windows().window(*number));
+}
+
+TEST_F(PanelTest, AWindowLongerThanTheScreensIsCutAtItsFarEndAndKeepsItsPlacedFrame) {
+    const QRect screens = QGuiApplication::primaryScreen()->virtualGeometry();
+    struct Case {
+        QRect placed;
+        QRect window;
+    };
+    const Case cases[] = {
+        // Within the screens' span: as placed, even where it reaches past them.
+        {QRect(screens.right() - 10, 40, 200, 80), QRect(screens.right() - 10, 40, 200, 80)},
+        // Longer than the span: cut where the screens end, or at the span's length past its start.
+        {QRect(screens.x() - 16, 40, 32767, 80), QRect(screens.x() - 16, 40, screens.width() + 16, 80)},
+        {QRect(screens.x() + 100, 40, 30000, 80), QRect(screens.x() + 100, 40, screens.width(), 80)},
+        {QRect(40, screens.y() - 16, 80, 32767), QRect(40, screens.y() - 16, 80, screens.height() + 16)},
+    };
+    for (const Case& c : cases) {
+        Panel panel(*stack);
+        const Rect frame = appKitRectFromQt(c.placed);
+        panel.setFrame(frame);
+        panel.orderFront();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel.widget().geometry(), c.window) << c.placed.x() << "," << c.placed.y();
+        EXPECT_EQ(panel.frame(), frame);
+        EXPECT_EQ(appKitRectFromWindowServer(registered(panel)->frame, world->windows().primaryHeight()), frame);
+        EXPECT_TRUE(panel.showsPlacedFrame());
+    }
 }
 
 // Counts the times a widget was hidden and shown.

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -287,6 +288,25 @@ TEST_F(ShmWindowPresenterXvfbTest, AFrameLeftUnclearedForItsFirstDrawingShowsNot
     // Cleared before it, as ever: the last frame's drawing did not settle.
     ASSERT_NO_FATAL_FAILURE(present(QRect(0, 0, 4, 4), blue));
     EXPECT_EQ(presenter->counters().leftUncleared, 2u);
+}
+
+TEST_F(ShmWindowPresenterXvfbTest, AFrameDrawsOnlyTheOnScreenPartAndAMoveBringsTheRestInDrawn) {
+    const QRect desktop = window->screen()->virtualGeometry();
+    // Only its first 20 pixels on screen, as a palette far longer than its display.
+    window->move(desktop.right() + 1 - 20, 40);
+    ASSERT_TRUE(runUntil([&] { return window->mapToGlobal(QPoint()).x() == desktop.right() + 1 - 20; }));
+    ASSERT_NO_FATAL_FAILURE(present(window->rect(), Qt::red));
+    ASSERT_EQ(drawn, std::vector<QRect>{QRect(0, 0, 20, 30)});
+    EXPECT_EQ(presenter->undrawnOnScreen(), QRegion());
+
+    window->move(desktop.left() + 40, 40);
+    ASSERT_TRUE(runUntil([&] { return window->mapToGlobal(QPoint()).x() == desktop.left() + 40; }));
+    EXPECT_EQ(presenter->undrawnOnScreen(), QRegion(QRect(20, 0, 40, 30)));
+    // A frame of a small change draws what the move brought on screen with it.
+    ASSERT_NO_FATAL_FAILURE(present(QRect(0, 0, 4, 4), Qt::red));
+    EXPECT_EQ(drawn.back(), QRect(0, 0, 60, 30));
+    EXPECT_EQ(presenter->undrawnOnScreen(), QRegion());
+    EXPECT_EQ(shown().pixel(50, 15), QColor(Qt::red).rgba());
 }
 
 } // namespace
