@@ -6,17 +6,49 @@ TurnShare::TurnShare(TurnEndSource& turns, std::chrono::steady_clock::duration s
 
 bool TurnShare::isSpent() {
     const auto now = std::chrono::steady_clock::now();
+    // A share that its own question begins is never spent by that question.
+    return !openTurn(now) && now - began_ >= share_;
+}
+
+bool TurnShare::defers(Waits& waits) {
+    if (!isSpent()) {
+        waits = Waits{};
+        return false;
+    }
+    if (waits.turns > 0 && waits.lastTurn == turn_) {
+        // This turn's wait is counted already.
+        return true;
+    }
+    if (waits.turns >= kMostTurnsWaited) {
+        waits = Waits{};
+        return false;
+    }
+    ++waits.turns;
+    waits.lastTurn = turn_;
+    return true;
+}
+
+bool TurnShare::openTurn(std::chrono::steady_clock::time_point now) {
+    if (const std::optional<TurnEndSource::Turn> turn = turns_.currentTurn()) {
+        if (turn->number != turn_ || !*isOpen_) {
+            *isOpen_ = true;
+            turn_ = turn->number;
+            began_ = turn->began;
+        }
+        return false;
+    }
     if (*isOpen_) {
-        return now - began_ >= share_;
+        return false;
     }
     *isOpen_ = true;
+    turn_ = ++sharesOpened_;
     began_ = now;
     turns_.whenTurnEnds([open = std::weak_ptr<bool>(isOpen_)] {
         if (const std::shared_ptr<bool> isOpen = open.lock()) {
             *isOpen = false;
         }
     });
-    return false;
+    return true;
 }
 
 } // namespace zelmar

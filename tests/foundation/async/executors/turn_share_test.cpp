@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace zelmar {
@@ -24,11 +25,28 @@ private:
     ManualExecutor& turns_;
 };
 
-// The manual executor's turns, with a turn share: a share of nothing is spent by whatever asks
-// after the first question of a turn.
+// A loop whose own turns the test begins: each has a number and began some time before now. Its
+// turn-end markers are jobs of the manual executor, which run within the loop's turn.
+class LoopTurnEnds final : public TurnEndSource {
+public:
+    explicit LoopTurnEnds(ManualExecutor& markers) : markers_(markers) {}
+    void whenTurnEnds(std::function<void()> ended) override { markers_.post(std::move(ended)); }
+    std::optional<Turn> currentTurn() const override { return turn_; }
+
+    // Begins the loop's next turn, `ago` before now.
+    void beginTurn(std::chrono::steady_clock::duration ago) {
+        turn_ = Turn{turn_ ? turn_->number + 1 : 1, std::chrono::steady_clock::now() - ago};
+    }
+
+private:
+    ManualExecutor& markers_;
+    std::optional<Turn> turn_;
+};
+
+// The manual executor's turns, with the given turn share.
 class SharingExecutor final : public Executor {
 public:
-    explicit SharingExecutor(ManualExecutor& turns) : turns_(turns), turnEnds_(turns) {}
+    SharingExecutor(ManualExecutor& turns, TurnShare& share) : turns_(turns), share_(share) {}
     void post(Job job) override { turns_.post(std::move(job)); }
     bool isCurrent() const override { return turns_.isCurrent(); }
     const std::string& name() const override { return turns_.name(); }
@@ -36,8 +54,7 @@ public:
 
 private:
     ManualExecutor& turns_;
-    ManualTurnEnds turnEnds_;
-    TurnShare share_{turnEnds_, 0ms};
+    TurnShare& share_;
 };
 
 TEST(TurnShareTest, TheFirstQuestionBeginsAShareThatEndsWithTheTurn) {
@@ -58,7 +75,10 @@ TEST(TurnShareTest, TheFirstQuestionBeginsAShareThatEndsWithTheTurn) {
 
 TEST(TurnShareTest, APassThatComesOnceTheShareIsSpentRunsInTheNextTurn) {
     ManualExecutor turns;
-    SharingExecutor main(turns);
+    ManualTurnEnds turnEnds(turns);
+    // A share of nothing is spent by whatever asks after the first question of a turn.
+    TurnShare share(turnEnds, 0ms);
+    SharingExecutor main(turns, share);
     int first = 0;
     int second = 0;
     CoalescedPass one(main, nullptr, [&] { ++first; });
@@ -75,6 +95,63 @@ TEST(TurnShareTest, APassThatComesOnceTheShareIsSpentRunsInTheNextTurn) {
     EXPECT_EQ(second, 1);
     EXPECT_EQ(first, 1);
     EXPECT_FALSE(other.isRequested());
+}
+
+TEST(TurnShareTest, AShareBeginsAsTheLoopsTurnBeginsAndEndsOnlyWithIt) {
+    ManualExecutor markers;
+    LoopTurnEnds loop(markers);
+    TurnShare share(loop, 1h);
+
+    // The turn began two hours ago with other work: the first question already finds it spent.
+    loop.beginTurn(2h);
+    EXPECT_TRUE(share.isSpent()) << "the share counts from the loop's turn, not from its first question";
+    markers.runUntilIdle();
+    EXPECT_TRUE(share.isSpent()) << "a marker told within the loop's turn does not begin a new share";
+
+    loop.beginTurn(0h);
+    EXPECT_FALSE(share.isSpent()) << "the loop's next turn has a share of its own";
+}
+
+TEST(TurnShareTest, WorkThatKeepsWaitingRunsAfterItsMostTurnsWhateverTheShare) {
+    ManualExecutor markers;
+    LoopTurnEnds loop(markers);
+    TurnShare share(loop, 1h);
+    TurnShare::Waits waits;
+
+    for (unsigned turn = 1; turn <= TurnShare::kMostTurnsWaited; ++turn) {
+        loop.beginTurn(2h);
+        EXPECT_TRUE(share.defers(waits)) << "turn " << turn;
+        EXPECT_TRUE(share.defers(waits)) << "asking twice in one turn counts one turn waited";
+    }
+    loop.beginTurn(2h);
+    EXPECT_FALSE(share.defers(waits)) << "it has waited its most turns";
+    loop.beginTurn(2h);
+    EXPECT_TRUE(share.defers(waits)) << "having run, it waits its most turns again";
+
+    TurnShare::Waits ran;
+    loop.beginTurn(0h);
+    EXPECT_FALSE(share.defers(ran));
+    EXPECT_EQ(ran.turns, 0u);
+}
+
+TEST(TurnShareTest, APassDeferredTurnAfterTurnStillRunsWithinTheMostTurns) {
+    ManualExecutor turns;
+    LoopTurnEnds loop(turns);
+    TurnShare share(loop, 1h);
+    SharingExecutor main(turns, share);
+    int runs = 0;
+    CoalescedPass pass(main, nullptr, [&] { ++runs; });
+    pass.request();
+
+    // Every turn's share went to other work before the pass comes.
+    unsigned turnsRun = 0;
+    while (runs == 0 && turnsRun < 2 * TurnShare::kMostTurnsWaited) {
+        loop.beginTurn(2h);
+        ASSERT_TRUE(turns.runOne());
+        ++turnsRun;
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(turnsRun, TurnShare::kMostTurnsWaited + 1);
 }
 
 } // namespace
