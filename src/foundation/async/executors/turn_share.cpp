@@ -2,7 +2,8 @@
 
 namespace zelmar {
 
-TurnShare::TurnShare(TurnEndSource& turns, std::chrono::steady_clock::duration share) : turns_(turns), share_(share) {}
+TurnShare::TurnShare(TurnEndSource& turns, std::chrono::steady_clock::duration share, Begins begins)
+    : turns_(turns), share_(share), begins_(begins) {}
 
 bool TurnShare::isSpent() {
     const auto now = std::chrono::steady_clock::now();
@@ -30,17 +31,24 @@ bool TurnShare::defers(Waits& waits) {
 
 bool TurnShare::openTurn(std::chrono::steady_clock::time_point now) {
     if (const std::optional<TurnEndSource::Turn> turn = turns_.currentTurn()) {
-        if (turn->number != turn_ || !*isOpen_) {
-            *isOpen_ = true;
-            turn_ = turn->number;
-            began_ = turn->began;
+        if (isLoopTurn_ && turn->number == turn_ && *isOpen_) {
+            return false;
         }
-        return false;
+        *isOpen_ = true;
+        isLoopTurn_ = true;
+        turn_ = turn->number;
+        if (begins_ == Begins::withTheTurn) {
+            began_ = turn->began;
+            return false;
+        }
+        began_ = now;
+        return true;
     }
     if (*isOpen_) {
         return false;
     }
     *isOpen_ = true;
+    isLoopTurn_ = false;
     turn_ = ++sharesOpened_;
     began_ = now;
     turns_.whenTurnEnds([open = std::weak_ptr<bool>(isOpen_)] {

@@ -34,7 +34,12 @@ public:
         std::uint64_t lastTurn = 0;
     };
 
-    explicit TurnShare(TurnEndSource& turns, std::chrono::steady_clock::duration share = kDefaultShare);
+    // Where a share begins in a turn that the source knows: with the turn, counting all it did
+    // before; or with the first question, for work that has a share of its own beside the rest.
+    enum class Begins { withTheTurn, atTheFirstQuestion };
+
+    explicit TurnShare(TurnEndSource& turns, std::chrono::steady_clock::duration share = kDefaultShare,
+                       Begins begins = Begins::withTheTurn);
     TurnShare(const TurnShare&) = delete;
     TurnShare& operator=(const TurnShare&) = delete;
 
@@ -47,15 +52,17 @@ public:
 
 private:
     // Opens the share of the turn running now, if it is not open yet; answers whether this
-    // question began it (without the loop's own turns).
+    // question began it.
     bool openTurn(std::chrono::steady_clock::time_point now);
 
     TurnEndSource& turns_;
     std::chrono::steady_clock::duration share_;
+    Begins begins_;
     std::chrono::steady_clock::time_point began_{};
     // The turn the open share belongs to: the loop's number, or a count of the shares opened.
     std::uint64_t turn_ = 0;
     std::uint64_t sharesOpened_ = 0;
+    bool isLoopTurn_ = false;
     // Held by the wait for the turn's end, which does nothing once the share is gone.
     std::shared_ptr<bool> isOpen_ = std::make_shared<bool>(false);
 };

@@ -110,6 +110,16 @@ TEST(TurnShareTest, AShareBeginsAsTheLoopsTurnBeginsAndEndsOnlyWithIt) {
 
     loop.beginTurn(0h);
     EXPECT_FALSE(share.isSpent()) << "the loop's next turn has a share of its own";
+
+    // A share of its own beside the rest begins at its first question, and ends with the loop's turn too.
+    TurnShare own(loop, 0ms, TurnShare::Begins::atTheFirstQuestion);
+    loop.beginTurn(2h);
+    EXPECT_FALSE(own.isSpent()) << "its first question begins it";
+    EXPECT_TRUE(own.isSpent());
+    markers.runUntilIdle();
+    EXPECT_TRUE(own.isSpent()) << "a marker told within the loop's turn does not begin a new share";
+    loop.beginTurn(2h);
+    EXPECT_FALSE(own.isSpent());
 }
 
 TEST(TurnShareTest, WorkThatKeepsWaitingRunsAfterItsMostTurnsWhateverTheShare) {
