@@ -2,6 +2,7 @@
 
 #include "foundation/async/coalesced_pass.h"
 #include "foundation/async/executors/manual_executor.h"
+#include "support/foundation/loop_turns.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ namespace zelmar {
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::LoopTurnEnds;
+using test_support::SharingExecutor;
 
 // The manual executor's turns: each job is a turn, and a wait for a turn's end is one job more.
 class ManualTurnEnds final : public TurnEndSource {
@@ -23,38 +26,6 @@ public:
 
 private:
     ManualExecutor& turns_;
-};
-
-// A loop whose own turns the test begins: each has a number and began some time before now. Its
-// turn-end markers are jobs of the manual executor, which run within the loop's turn.
-class LoopTurnEnds final : public TurnEndSource {
-public:
-    explicit LoopTurnEnds(ManualExecutor& markers) : markers_(markers) {}
-    void whenTurnEnds(std::function<void()> ended) override { markers_.post(std::move(ended)); }
-    std::optional<Turn> currentTurn() const override { return turn_; }
-
-    // Begins the loop's next turn, `ago` before now.
-    void beginTurn(std::chrono::steady_clock::duration ago) {
-        turn_ = Turn{turn_ ? turn_->number + 1 : 1, std::chrono::steady_clock::now() - ago};
-    }
-
-private:
-    ManualExecutor& markers_;
-    std::optional<Turn> turn_;
-};
-
-// The manual executor's turns, with the given turn share.
-class SharingExecutor final : public Executor {
-public:
-    SharingExecutor(ManualExecutor& turns, TurnShare& share) : turns_(turns), share_(share) {}
-    void post(Job job) override { turns_.post(std::move(job)); }
-    bool isCurrent() const override { return turns_.isCurrent(); }
-    const std::string& name() const override { return turns_.name(); }
-    TurnShare* turnShare() override { return &share_; }
-
-private:
-    ManualExecutor& turns_;
-    TurnShare& share_;
 };
 
 TEST(TurnShareTest, TheFirstQuestionBeginsAShareThatEndsWithTheTurn) {
