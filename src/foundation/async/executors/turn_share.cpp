@@ -20,9 +20,17 @@ bool TurnShare::defers(Waits& waits) {
         // This turn's wait is counted already.
         return true;
     }
-    if (waits.turns >= kMostTurnsWaited) {
+    // Of the work that has waited its most turns, one runs past the share each turn; the rest
+    // wait on, one a turn, so that the overdue never all come in one turn.
+    if (waits.turns >= kMostTurnsWaited && (!hasRunOverdue_ || overdueTurn_ != turn_)) {
+        hasRunOverdue_ = true;
+        overdueTurn_ = turn_;
         waits = Waits{};
         return false;
+    }
+    if (waits.turns >= kMostTurnsWaited) {
+        waits.lastTurn = turn_;
+        return true;
     }
     ++waits.turns;
     waits.lastTurn = turn_;

@@ -13,7 +13,8 @@
 //
 // Work that waits for later turns keeps its `Waits`: work that has waited `kMostTurnsWaited` turns
 // in a row runs in the next turn it asks in, spent or not, so that no work that can wait starves
-// behind another that takes every share. Confined to the loop's thread.
+// behind another that takes every share; one such a turn, so that work deferred together does not
+// all come together. Confined to the loop's thread.
 
 #include "foundation/async/executors/turn_end_source.h"
 
@@ -63,6 +64,9 @@ private:
     std::uint64_t turn_ = 0;
     std::uint64_t sharesOpened_ = 0;
     bool isLoopTurn_ = false;
+    // The turn in which work past its most turns last ran beyond the share.
+    bool hasRunOverdue_ = false;
+    std::uint64_t overdueTurn_ = 0;
     // Held by the wait for the turn's end, which does nothing once the share is gone.
     std::shared_ptr<bool> isOpen_ = std::make_shared<bool>(false);
 };

@@ -109,6 +109,21 @@ TEST(TurnShareTest, WorkThatKeepsWaitingRunsAfterItsMostTurnsWhateverTheShare) {
     loop.beginTurn(2h);
     EXPECT_TRUE(share.defers(waits)) << "having run, it waits its most turns again";
 
+    // Two that are overdue in one turn run one a turn.
+    TurnShare::Waits first;
+    TurnShare::Waits second;
+    for (unsigned turn = 1; turn <= TurnShare::kMostTurnsWaited; ++turn) {
+        loop.beginTurn(2h);
+        EXPECT_TRUE(share.defers(first));
+        EXPECT_TRUE(share.defers(second));
+    }
+    loop.beginTurn(2h);
+    EXPECT_FALSE(share.defers(first)) << "the first overdue of its turn";
+    EXPECT_TRUE(share.defers(second)) << "another overdue of the same turn waits on";
+    loop.beginTurn(2h);
+    EXPECT_FALSE(share.defers(second));
+    EXPECT_TRUE(share.defers(first));
+
     TurnShare::Waits ran;
     loop.beginTurn(0h);
     EXPECT_FALSE(share.defers(ran));
