@@ -6,19 +6,18 @@
 // run, the stall a user feels. Benchmarks read it; the program makes one only when asked to (see
 // Program), so it costs nothing otherwise.
 //
-// Qt's own signals around the wait do not bound a turn (the GLib dispatcher says "awake" only
-// after it has dispatched), so the monitor stands in the poll of the GLib main context the main
-// thread's dispatcher runs on, and hands each poll on to the one it replaced. One monitor at a time.
-// A turn still running when asked is counted in the next answer.
+// It watches the loop's waits where the turn share sees them (GlibLoopTurns), timed on its own
+// clock. One monitor at a time. A turn still running when asked is counted in the next answer.
 
 #include "foundation/async/clocks/clock.h"
+#include "platform/qt/glib_loop_turns.h"
 
 #include <memory>
 #include <optional>
 
 namespace zelmar::app {
 
-class TurnMonitor {
+class TurnMonitor final : private platform::qt::GlibLoopTurns::WaitObserver {
 public:
     // None when the main thread's dispatcher does not run on GLib's default main context (as
     // with QT_NO_GLIB), or another monitor stands.
@@ -31,14 +30,12 @@ public:
     Duration takeLongestTurn();
 
 private:
-    // GLib's poll as it was, and where it is set.
-    struct PollHooks;
-    TurnMonitor(Clock& clock, PollHooks& hooks);
-    void waitBegins();
-    void waitEnded();
+    TurnMonitor(Clock& clock, platform::qt::GlibLoopTurns& turns);
+    void waitBegins() override;
+    void waitEnded() override;
 
     Clock& clock_;
-    PollHooks& hooks_;
+    platform::qt::GlibLoopTurns& turns_;
     std::optional<Instant> turnStart_;
     Duration longest_{};
 };

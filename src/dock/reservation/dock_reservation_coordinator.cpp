@@ -118,14 +118,29 @@ void ZelmarVekDockReservationCoordinator::observePaletteInputs() {
         },
         [weak = weak_from_this(), generation = generation_, &main = mainExecutor_] {
             main.post([weak, generation] {
-                const auto self = weak.lock();
-                if (!self || !self->isActive_ || self->generation_ != generation) {
-                    return;
+                if (const auto self = weak.lock()) {
+                    self->rearmPaletteInputs(generation);
                 }
-                self->observePaletteInputs();
-                self->setNeedsUpdate(false, true);
             });
         });
+}
+
+void ZelmarVekDockReservationCoordinator::rearmPaletteInputs(long long generation) {
+    if (!isActive_ || generation_ != generation) {
+        return;
+    }
+    // Reading every palette's inputs is a pass over them all: it waits while other such passes
+    // have taken this turn's share.
+    if (TurnShare* share = mainExecutor_.turnShare(); share && share->defers(paletteInputsWaits_)) {
+        mainExecutor_.post([weak = weak_from_this(), generation] {
+            if (const auto self = weak.lock()) {
+                self->rearmPaletteInputs(generation);
+            }
+        });
+        return;
+    }
+    observePaletteInputs();
+    setNeedsUpdate(false, true);
 }
 
 // The Dock settings' failure and deferred orientation bring a pass back: a failure that clears, or

@@ -39,6 +39,7 @@
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"
+#include "foundation/async/executors/turn_share.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
 #include "foundation/error.h"
@@ -158,6 +159,8 @@ private:
                                ReleaseReason reason);
     void observeDockSettings();
     void observePaletteInputs();
+    // Arms the palette inputs again and asks for a pass, in a later turn once the turn's share is spent.
+    void rearmPaletteInputs(long long generation);
     void handleInputRoutingFailure(ZelmarVekDockMaskInputRouter::Failure failure, long long generation);
     static Task<void> screenshotTiming(std::shared_ptr<ZelmarVekDockReservationCoordinator> self);
     static Task<void> runTimingCoverage(std::shared_ptr<ZelmarVekDockReservationCoordinator> self);
@@ -241,6 +244,7 @@ private:
     Signal<> initialPreparationCompleted_;
     Connection dockSettingsObservation_;
     ObservationHandle paletteInputsObservation_;
+    TurnShare::Waits paletteInputsWaits_;
     std::function<void()> stopObservingInputRouting_;
     std::optional<ZelmarVekDockMaskInputRouter::Failure> inputRoutingFailure_;
     bool dockSettingsHadFailure_ = false;

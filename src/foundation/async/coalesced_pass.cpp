@@ -64,7 +64,7 @@ void CoalescedPass::cancel() {
 }
 
 void CoalescedPass::runInTurn() {
-    if (TurnShare* share = executor_.turnShare(); share && share->isSpent()) {
+    if (TurnShare* share = executor_.turnShare(); share && share->defers(waits_)) {
         // This turn has done its share of what can wait: the next one runs the pass.
         post();
         return;

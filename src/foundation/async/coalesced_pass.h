@@ -11,7 +11,8 @@
 //   asked for by each palette's change in turn, comes less often, so that such passes take at most
 //   1 / (1 + restFactor) of the thread's time and their count falls as each grows. The work they
 //   do across a start then grows with the start, not with the product of its changes and its size.
-// - A run that comes when its executor's turn share is spent (TurnShare) waits for the next turn.
+// - A run that comes when its executor's turn share is spent (TurnShare) waits for the next turn,
+//   for at most the share's most turns in a row.
 // - `runNowIfRequested` runs a requested pass at once, for a caller that needs its outcome now.
 // - A request made while the pass runs schedules the next run once this one has ended.
 // - Destroying it, or `cancel`, drops a scheduled run. The executor and the clock outlive it.
@@ -19,6 +20,7 @@
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"
+#include "foundation/async/executors/turn_share.h"
 
 #include <cstdint>
 #include <functional>
@@ -63,6 +65,7 @@ private:
     // Tells a posted run whether it is still the one scheduled.
     std::uint64_t generation_ = 0;
     std::optional<Instant> nextAllowed_;
+    TurnShare::Waits waits_;
     Timer timer_;
     std::shared_ptr<CoalescedPass*> lifetime_;
 };

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_turn_end_source.h"
 
 #include "foundation/async/executors/main_thread.h"
+#include "platform/qt/glib_loop_turns.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -51,6 +52,11 @@ void QtTurnEndSource::whenTurnEnds(std::function<void()> ended) {
         receiver_ = new TurnEndReceiver(QCoreApplication::instance());
     }
     QCoreApplication::postEvent(receiver_, new TurnEndEvent(std::move(ended)));
+}
+
+std::optional<TurnEndSource::Turn> QtTurnEndSource::currentTurn() const {
+    const GlibLoopTurns* turns = GlibLoopTurns::find();
+    return turns ? turns->currentTurn() : std::nullopt;
 }
 
 } // namespace zelmar::platform::qt

@@ -5,7 +5,8 @@
 // for its next pass: it arrives with the next turn, after what was posted before it, inside nested
 // loops (modal dialogs, menus) too. Its receiver belongs to the application object, made as the
 // first wait needs it, so the source may outlive an application and serve the next one; destroying
-// either drops the waits not yet told. Main thread only.
+// either drops the waits not yet told. It tells the loop's current turn where the loop runs on GLib
+// (GlibLoopTurns). Main thread only.
 
 #include "foundation/async/executors/turn_end_source.h"
 
@@ -25,6 +26,7 @@ public:
     QtTurnEndSource& operator=(const QtTurnEndSource&) = delete;
 
     void whenTurnEnds(std::function<void()> ended) override;
+    std::optional<Turn> currentTurn() const override;
 
 private:
     QPointer<QObject> receiver_;

@@ -36,13 +36,13 @@ QEvent::Type refreshEventType() {
 // How much of one turn of the event loop the repaints of changed regions may take, apart from the
 // share of the work that can wait. Once they have taken it, the ones still due wait for the next
 // turn: a change that a thousand windows show at once (an icon every palette holds) is painted over
-// a few turns, and input and the rest of the loop's work come between them. Qt's own paints (a
-// window exposed, resized) are not held.
+// a few turns, and input and the rest of the loop's work come between them; none waits more than
+// a few turns. Qt's own paints (a window exposed, resized) are not held.
 TurnShare& repaintShare() {
     // Never destroyed: at exit Qt's own statics may be gone before it, and its receiver goes with
     // the application object anyway.
     static auto* const turns = new platform::qt::QtTurnEndSource;
-    static TurnShare share(*turns, std::chrono::milliseconds(12));
+    static TurnShare share(*turns, std::chrono::milliseconds(12), TurnShare::Begins::atTheFirstQuestion);
     return share;
 }
 
@@ -165,7 +165,7 @@ void ObservedWidget::repaintScheduled() {
         update();
         return;
     }
-    if (repaintShare().isSpent()) {
+    if (repaintShare().defers(repaintWaits_)) {
         // This turn has painted enough: the next one paints this widget.
         repaintPosted_ = true;
         QCoreApplication::postEvent(this, new QEvent(repaintEventType()));

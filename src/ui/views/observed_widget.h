@@ -49,6 +49,7 @@
 #include "ui/animation/transaction.h"
 #include "ui/environment/environment.h"
 
+#include "foundation/async/executors/turn_share.h"
 #include "foundation/observation/observation_handle.h"
 #include "foundation/observation/signal.h"
 
@@ -154,6 +155,8 @@ private:
     bool repaintPosted_ = false;
     bool wholeRepaint_ = false;
     bool ownRepaint_ = false;
+    // The turns this widget's repaint has waited for a share, so that it waits a few at most.
+    TurnShare::Waits repaintWaits_;
     std::uint64_t scheduledUpdates_ = 0;
     std::uint64_t refreshes_ = 0;
     std::uint64_t pointerRefreshes_ = 0;

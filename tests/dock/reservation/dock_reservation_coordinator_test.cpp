@@ -4,6 +4,7 @@
 #include "platform/sim/system/preferences/world_prefs.h"
 
 #include "support/foundation/log_contains.h"
+#include "support/foundation/loop_turns.h"
 
 #include "foundation/logging/log_sink.h"
 
@@ -349,6 +350,42 @@ TEST_F(ReservationTest, AChangedPaletteInputBringsAPassWithoutBeingAsked) {
     asked.set({palette(kSecond, 60)});
     runFor(std::chrono::seconds(2));
     EXPECT_EQ(coordinator->passCount(), passes);
+    sources->on.candidates = [this] { return candidates; };
+}
+
+TEST_F(ReservationTest, AChangedPaletteInputWaitsWhileTheTurnsShareIsSpentYetIsReadWithinAFewTurns) {
+    test_support::LoopTurnEnds loop(executor);
+    TurnShare share(loop, std::chrono::hours(1));
+    test_support::SharingExecutor main(executor, share);
+    coordinator.reset();
+    executor.runUntilIdle();
+    coordinatorExecutor = &main;
+    compose();
+    Observed<std::vector<ReservationCandidate>> asked;
+    int reads = 0;
+    sources->on.candidates = [&] {
+        ++reads;
+        return asked.get();
+    };
+    loop.beginTurn(std::chrono::hours(0));
+    coordinator->start(false);
+    runFor(std::chrono::seconds(2));
+    ASSERT_FALSE(coordinator->hasMask());
+
+    // Every turn from now on has spent its share before the re-reading of the inputs comes.
+    const int readsBefore = reads;
+    asked.set({palette(kFirst, 80)});
+    unsigned turns = 0;
+    while (reads == readsBefore && turns < 10 * TurnShare::kMostTurnsWaited && !executor.isIdle()) {
+        loop.beginTurn(std::chrono::hours(2));
+        executor.runOne();
+        ++turns;
+    }
+    EXPECT_GT(reads, readsBefore) << "the inputs are read again within a few turns";
+    EXPECT_GT(turns, TurnShare::kMostTurnsWaited) << "they waited while the share was spent";
+    EXPECT_LE(turns, TurnShare::kMostTurnsWaited + 1);
+    coordinator->stop(false);
+    runFor(std::chrono::seconds(5));
     sources->on.candidates = [this] { return candidates; };
 }
 

@@ -144,7 +144,7 @@ public:
             executor, [this] { return sleepOn(clock, std::chrono::seconds(1)); });
 
         ZelmarVekDockReservationCoordinator::Collaborators collaborators;
-        collaborators.mainExecutor = &executor;
+        collaborators.mainExecutor = coordinatorExecutor ? coordinatorExecutor : &executor;
         collaborators.clock = &clock;
         collaborators.dock = settings;
         collaborators.environment = environment.get();
@@ -236,6 +236,8 @@ public:
     std::shared_ptr<DockPositionMonitor> monitorForPasses;
     Connection positionPasses;
     std::function<void(ZelmarVekDockReservationCoordinator::Access&)> adjustAccess;
+    // The coordinator's main executor where not the world's (one that offers a turn share).
+    Executor* coordinatorExecutor = nullptr;
     std::shared_ptr<ZelmarVekDockProcessIdentity> processIdentity;
     std::shared_ptr<ZelmarVekDockMaskInputRouter> router;
     std::unique_ptr<PrivateCAFilter> filters;

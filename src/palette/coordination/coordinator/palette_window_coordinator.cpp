@@ -357,9 +357,12 @@ void PaletteWindowCoordinator::refreshLayout(bool animated) {
     }
     initialPresentation_->forgetPalettesExcept(shownPaletteIDs);
     withoutObservationTracking([&] {
-        windowPacing_.makeDue(
-            services_.mainExecutor->turnShare(),
-            [this](const WindowCreationPacing::Pending& pending) { makeWindow(pending.placement, pending.screen); });
+        if (!windowsWaitForALaterTurn()) {
+            windowPacing_.makeDue(services_.mainExecutor->turnShare(),
+                                  [this](const WindowCreationPacing::Pending& pending) {
+                                      makeWindow(pending.placement, pending.screen);
+                                  });
+        }
         scheduleWindowShare();
         if (leftPalettesUnasked_) {
             requestRefresh();
@@ -390,6 +393,10 @@ void PaletteWindowCoordinator::makeDueWindows() {
     if (isWaitingForDisplayConfiguration_ || hasClosedWindowsForQuit_) {
         return;
     }
+    if (windowsWaitForALaterTurn()) {
+        scheduleWindowShare();
+        return;
+    }
     std::optional<PaletteGeometryPublication::Deferral> deferral = publication_.deferPublication();
     windowPacing_.makeDue(services_.mainExecutor->turnShare(), [this](const WindowCreationPacing::Pending& pending) {
         // Made from the placement its last refresh gave it, unless its model is gone since or
@@ -403,6 +410,13 @@ void PaletteWindowCoordinator::makeDueWindows() {
     });
     scheduleWindowShare();
     deferral.reset();
+}
+
+bool PaletteWindowCoordinator::windowsWaitForALaterTurn() {
+    // Making a window costs a share of its own; once the turn's share went to other work, the
+    // queued windows wait, yet never more than a few turns in a row.
+    TurnShare* share = services_.mainExecutor->turnShare();
+    return share && windowPacing_.hasQueued() && share->defers(windowWaits_);
 }
 
 void PaletteWindowCoordinator::applyWindowPlacement(const PaletteWindowPlacement& placement,

@@ -52,6 +52,7 @@
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/coalesced_pass.h"
 #include "foundation/async/executors/executor.h"
+#include "foundation/async/executors/turn_share.h"
 #include "foundation/async/spawn.h"
 #include "foundation/observation/observation_handle.h"
 #include "foundation/observation/signal.h"
@@ -221,6 +222,8 @@ private:
     void runRefreshPass();
     // Makes the next share of the waiting windows and, while some wait, asks for a later turn.
     void makeDueWindows();
+    // Whether the queued windows wait for a later turn, the turn's share being spent.
+    bool windowsWaitForALaterTurn();
     void scheduleWindowShare();
     // A window's area changed: published with the batch it is part of, else in a later turn.
     void requestPaletteGeometryPublication();
@@ -280,6 +283,7 @@ private:
     // refresh was asked for besides.
     std::function<void()> pendingObservationChange_;
     bool isRefreshRequested_ = false;
+    TurnShare::Waits windowWaits_;
     std::unique_ptr<CoalescedPass> refreshPass_;
     std::unique_ptr<CoalescedPass> publicationPass_;
     std::unique_ptr<CoalescedPass> iconSourcePass_;

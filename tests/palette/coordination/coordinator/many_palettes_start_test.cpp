@@ -4,6 +4,7 @@
 #include "support/palette/coordination/palette_window_coordinator_fixture.h"
 
 #include "foundation/async/clocks/sleep.h"
+#include "support/foundation/loop_turns.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,42 @@ TEST_F(ManyPalettesStartTest, TheWindowsOfReadyPalettesComeOneATurnTheFirstAtOnc
         EXPECT_TRUE(controller->currentSolution().has_value());
         EXPECT_TRUE(controller->panel().window().isVisible());
     }
+}
+
+TEST_F(ManyPalettesStartTest, WhileEveryTurnsShareGoesToOtherWorkWindowsStillComeOneEveryFewTurns) {
+    storeManyPalettes(false);
+    LoopTurnEnds loop(executor);
+    TurnShare share(loop, std::chrono::hours(1));
+    SharingExecutor main(executor, share);
+    configureCoordinator = [&main](PaletteWindowCoordinatorServices& services) { services.mainExecutor = &main; };
+    // The start's turn finds every palette ready and queues their windows.
+    loop.beginTurn(std::chrono::hours(0));
+    makeCoordinator();
+    coordinator->start();
+    ASSERT_GT(coordinator->windowPacing().queuedCount(), TurnShare::kMostTurnsWaited);
+
+    // From then on, every turn of the loop has spent its share before the coordinator's work comes.
+
+    std::size_t turn = 0;
+    std::optional<std::size_t> lastMade;
+    while (!executor.isIdle() && turn < 100'000) {
+        const std::size_t before = coordinator->controllers().size();
+        loop.beginTurn(std::chrono::hours(2));
+        executor.runOne();
+        ++turn;
+        if (coordinator->controllers().size() == before) {
+            continue;
+        }
+        if (lastMade) {
+            EXPECT_GT(turn - *lastMade, TurnShare::kMostTurnsWaited)
+                << "windows made " << turn - *lastMade << " turns apart";
+        }
+        lastMade = turn;
+    }
+    EXPECT_EQ(coordinator->controllers().size(), static_cast<std::size_t>(kPalettes))
+        << "deferred turn after turn, the windows still come";
+    coordinator.reset();
+    executor.runUntilIdle();
 }
 
 TEST_F(ManyPalettesStartTest, OnceWindowMakingStopsTheWaitingWindowsAreDroppedAndNoRefreshMakesOne) {
