@@ -130,8 +130,12 @@ int lengthReachingScreens(int start, int length, int spanStart, int span) {
 
 } // namespace
 
+QRect Panel::wholeGeometry(Rect frame) const {
+    return qtRectFromAppKit(frame).adjusted(0, decorationTop_, 0, -decorationBottom_);
+}
+
 QRect Panel::windowGeometry(Rect frame) const {
-    QRect geometry = qtRectFromAppKit(frame).adjusted(0, decorationTop_, 0, -decorationBottom_);
+    QRect geometry = wholeGeometry(frame);
     // A window longer than the screens (a palette of many items) is cut at its far end: no one sees
     // beyond it, X refuses windows past 32,767 pixels, and compositing managers draw none near
     // that. The near end stays, so what the window draws keeps its place.
@@ -144,11 +148,9 @@ QRect Panel::windowGeometry(Rect frame) const {
 }
 
 Rect Panel::frameOf(const QRect& geometry) const {
-    // A window cut to the screens still has the frame it was placed at.
-    if (geometry == windowGeometry(placedFrame_)) {
-        return placedFrame_;
-    }
-    return appKitRectFromQt(geometry.adjusted(0, -decorationTop_, 0, decorationBottom_));
+    // A window cut to the screens still has the whole frame it was placed at, on Qt's whole points.
+    const QRect whole = geometry == windowGeometry(placedFrame_) ? wholeGeometry(placedFrame_) : geometry;
+    return appKitRectFromQt(whole.adjusted(0, -decorationTop_, 0, decorationBottom_));
 }
 
 void Panel::adoptDecoration() {

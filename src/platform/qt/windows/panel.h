@@ -124,7 +124,9 @@ private:
     void show();
     // Shows or hides the Qt window of an ordered-in panel by its alpha.
     void applyTransparency();
-    // The Qt window's geometry for `frame` with the decoration last applied, and back.
+    // The Qt window's geometry for `frame` with the decoration last applied (whole, and as shown: cut
+    // where it passes the screens), and back.
+    QRect wholeGeometry(Rect frame) const;
     QRect windowGeometry(Rect frame) const;
     Rect frameOf(const QRect& geometry) const;
     // Moves the Qt window within the frame again once the window manager framed it anew.
