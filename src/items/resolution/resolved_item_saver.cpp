@@ -60,7 +60,8 @@ std::optional<PaletteItem> ResolvedItemSaver::saveItem(const PaletteItem& item, 
     return resolved;
 }
 
-bool ResolvedItemSaver::storePending(const Uuid& paletteID) {
+// By value: the identifier may be the key of the pending saves this erases.
+bool ResolvedItemSaver::storePending(Uuid paletteID) {
     const auto pending = pending_.find(paletteID);
     if (pending == pending_.end()) {
         return true;

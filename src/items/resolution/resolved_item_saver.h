@@ -43,7 +43,7 @@ public:
     std::optional<PaletteItem> save(const Uuid& paletteID, const PaletteItem& stored, const ItemResolution& resolution);
     // Puts the palette's gathered saves in the store, in one update, over what it holds then; false
     // when the palette's checks (repeats, sections) then dropped an item saved.
-    bool storePending(const Uuid& paletteID);
+    bool storePending(Uuid paletteID);
     // Every palette's.
     void storeAllPending();
 
