@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 namespace zelmar::platform::linux_host {
 
@@ -38,7 +39,7 @@ struct OutsideRead;
 // Whether a given-up read of `path` or of a folder above it still waits.
 bool isHungAt(const std::string& path);
 std::shared_ptr<OutsideRead> beginOutsideRead(const std::string& path);
-// Called by the read when it returned, however late.
+// Called once a read given up on returned.
 void outsideReadReturned(OutsideRead& read);
 // Called by the caller that stops waiting: the path is hung until the read returns.
 void giveUpOutsideRead(OutsideRead& read, std::chrono::milliseconds waited);
@@ -52,10 +53,12 @@ std::chrono::milliseconds readWait(std::chrono::milliseconds deadline);
 Error unansweredRead(std::chrono::milliseconds deadline);
 
 // `call`, a read of `path`, answered within `deadline` (or less, see above), else `unanswered`.
-// The call must hold what it uses by value: it may outlive its caller.
-template <class Call>
-auto readWithin(const std::string& path, std::chrono::milliseconds deadline, Call call, decltype(call()) unanswered)
-    -> decltype(call()) {
+// The call must hold what it uses by value: it may outlive its caller. What a read given up on
+// answers once it returned goes to `late` (outside_calls.h), before its path is read again.
+template <class Call, class Late = std::nullptr_t>
+auto readWithin(const std::string& path, std::chrono::milliseconds deadline, Call call, decltype(call()) unanswered,
+                Late late = nullptr) -> decltype(call()) {
+    using Result = decltype(call());
     std::string hungPath = path;
     while (hungPath.size() > 1 && hungPath.back() == '/') {
         hungPath.pop_back();
@@ -65,13 +68,15 @@ auto readWithin(const std::string& path, std::chrono::milliseconds deadline, Cal
     }
     std::shared_ptr<detail::OutsideRead> read = detail::beginOutsideRead(hungPath);
     const std::chrono::milliseconds wait = detail::readWait(deadline);
-    auto answer = callWithin(
-        [read, call = std::move(call)] {
-            auto value = call();
+    auto answer =
+        callWithin(std::move(call), wait, [read, late = std::move(late)](std::optional<Result> value) mutable {
+            if constexpr (!std::is_same_v<Late, std::nullptr_t>) {
+                if (value) {
+                    late(std::move(*value));
+                }
+            }
             detail::outsideReadReturned(*read);
-            return value;
-        },
-        wait);
+        });
     if (!answer) {
         detail::giveUpOutsideRead(*read, wait);
         return unanswered;

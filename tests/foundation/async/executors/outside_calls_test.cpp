@@ -34,6 +34,34 @@ TEST(OutsideCalls, ACallAnswersItsResultOrNoneOnceItsDeadlinePassed) {
     hasReturned.wait();
 }
 
+// A call given up on tells its late handler what it answered once it returns, and knows while it
+// runs that its caller gave up; a call answered in time hands nothing to the handler.
+TEST(OutsideCalls, ACallGivenUpOnAnswersItsLateHandlerAndKnowsItWasGivenUp) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto late = std::make_shared<std::promise<std::optional<int>>>();
+    std::future<std::optional<int>> lateAnswer = late->get_future();
+    auto knewGivenUp = std::make_shared<std::optional<bool>>();
+    const std::optional<int> answer = callWithin(
+        [released, knewGivenUp] {
+            released.wait();
+            *knewGivenUp = outsideCallGivenUp();
+            return 1;
+        },
+        0ms, [late](std::optional<int> value) { late->set_value(value); });
+    EXPECT_EQ(answer, std::nullopt);
+    release.set_value();
+    ASSERT_EQ(lateAnswer.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(lateAnswer.get(), std::optional(1));
+    EXPECT_EQ(*knewGivenUp, std::optional(true));
+
+    bool handedLate = false;
+    EXPECT_EQ(callWithin([] { return outsideCallGivenUp(); }, 1h, [&](std::optional<bool>) { handedLate = true; }),
+              std::optional(false));
+    EXPECT_FALSE(handedLate);
+    EXPECT_FALSE(outsideCallGivenUp()) << "outside any call";
+}
+
 // While the program quits, a wait that began before ends at once, and one that begins then ends
 // soon; once the quit's scope ends, deadlines are as they were.
 TEST(OutsideCalls, AWaitEndsAtOnceWhenTheProgramQuits) {
