@@ -1,8 +1,8 @@
 #include "platform/linux/linux_file_events.h"
-#include "platform/linux/outside_reads.h"
 
 #include "foundation/async/executors/manual_executor.h"
 
+#include "support/platform/answered_again.h"
 #include "support/platform/hanging_fuse_folder.h"
 #include "support/process_threads.h"
 #include "support/temporary_folder.h"
@@ -18,7 +18,6 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <thread>
 #include <tuple>
 
 namespace zelmar::platform::linux_host {
@@ -358,12 +357,7 @@ TEST(LinuxFileEventsTest, AWatchMadeAfterItsCallerGaveUpIsLetGo) {
     EXPECT_TRUE(stream.error().is(ErrorDomain::posix, ETIMEDOUT)) << stream.error().debugDescription();
 
     hanging.answerStatus();
-    // The late watch is dealt with before its path counts as answered again.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (detail::isHungAt(inbox) && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::yield();
-    }
-    ASSERT_FALSE(detail::isHungAt(inbox)) << "the watch never answered";
+    ASSERT_TRUE(test_support::answeredAgain(inbox)) << "the watch never answered";
     struct stat mounted {};
     ASSERT_EQ(::stat(hanging.path().c_str(), &mounted), 0);
     EXPECT_EQ(kernelWatchesOn(mounted.st_dev), 0U);
