@@ -60,8 +60,6 @@ protected:
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // A forked child has none of the threads outside calls are handed to.
-            const InPlaceOutsideCalls inPlace;
             AtomicWriteOptions crash;
             crash.willRename = [](const std::filesystem::path&) { ::_exit(0); };
             FilePreferences(folder.path(), executor, crash).domain(domain)->setValue(key, std::move(value));

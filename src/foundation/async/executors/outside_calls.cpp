@@ -4,9 +4,12 @@
 #include "foundation/async/executors/job_barrier.h"
 #include "foundation/logging/loggers.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
+
+#include <pthread.h>
 
 namespace zelmar {
 
@@ -27,6 +30,11 @@ struct CallState {
 // The state of the outside call this thread runs, if any.
 thread_local const CallState* runningCall = nullptr;
 
+// Set in a child forked from this process, which has none of its threads: the calls handed to them
+// would wait for ever, so the child makes its calls in place.
+std::atomic<bool> forkedChild = false;
+const int forkWatched = ::pthread_atfork(nullptr, nullptr, [] { forkedChild = true; });
+
 // Enough for the calls that may hang at once (one per folder a user could name) without making a
 // thread for each of a burst of reads; past it, calls wait in line, and their deadlines count.
 constexpr std::size_t kConcurrentCalls = 64;
@@ -42,7 +50,7 @@ public:
 
     bool run(std::function<void()> call, std::chrono::milliseconds within, std::function<void()> late) {
         // A call made by an outside call is waited for by that one's deadline already.
-        if (callsInPlace) {
+        if (callsInPlace || forkedChild) {
             call();
             return true;
         }

@@ -17,6 +17,7 @@
 // - While a `QuittingScope` lives (the program's queues hold one while they stop), a wait ends
 //   `kQuittingWait` after the scope began at the latest, so that no quit waits on a call that hangs;
 //   waits that began before it are cut short at once.
+// A child forked from the process, which has none of its threads, makes its calls in place.
 // Safe from any thread.
 
 #include <chrono>

@@ -7,6 +7,9 @@
 #include <string>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace zelmar {
 namespace {
 
@@ -98,6 +101,19 @@ TEST(OutsideCalls, WithinAnInPlaceScopeTheCallerMakesTheCallsItself) {
     const std::optional<std::thread::id> outside = caller();
     ASSERT_TRUE(outside);
     EXPECT_NE(*outside, std::this_thread::get_id());
+}
+
+// A forked child has none of the threads the calls are handed to, so it makes its calls itself.
+TEST(OutsideCalls, AForkedChildMakesItsCallsInPlace) {
+    ASSERT_EQ(callWithin([] { return 1; }, 1h), std::optional(1)) << "the calls' threads are there before the fork";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(callWithin([] { return 2; }, 10s) == std::optional(2) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace
