@@ -187,6 +187,9 @@ Expected<void, Error> completeWrite(FileDescriptor& fd, const fs::path& temporar
     if (options.willRename) {
         options.willRename(temporary);
     }
+    if (options.stillWanted && !options.stillWanted()) {
+        return unexpected(posixError(ETIMEDOUT, "replace", target));
+    }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         return unexpected(posixError(errno, "replace", target));
     }

@@ -36,6 +36,10 @@ struct AtomicWriteOptions {
     // Called after the temporary file is written and flushed, just before the rename. Tests use
     // it to stop the write at its most delicate moment; production code leaves it empty.
     std::function<void(const std::filesystem::path& temporaryFile)> willRename;
+    // Asked just before the rename, for a write whose caller may stop waiting for it (a file system
+    // that hangs): false leaves the target as it was and fails with ETIMEDOUT, so that a write its
+    // caller was told had failed never replaces the file afterwards.
+    std::function<bool()> stillWanted;
     // `none` skips both flushes, for files that mean nothing after a restart (a progress report
     // another process waits on): readers still never see one half written, but after a crash it may
     // hold its old contents or none.

@@ -36,6 +36,16 @@ struct StreamRoute {
     std::set<int> watches;
 };
 
+// The inotify descriptor, closed once neither its reactor nor a watch call that outlived it holds it: a
+// call given up on must never add its watch to another descriptor that took the number meanwhile.
+struct InotifyDescriptor {
+    explicit InotifyDescriptor(int descriptor) : fd(descriptor) {}
+    ~InotifyDescriptor() { ::close(fd); }
+    InotifyDescriptor(const InotifyDescriptor&) = delete;
+    InotifyDescriptor& operator=(const InotifyDescriptor&) = delete;
+    const int fd;
+};
+
 std::string joined(const std::string& folder, const char* name) {
     return (folder == "/" ? "" : folder) + "/" + name;
 }
@@ -119,6 +129,7 @@ public:
             return unexpected(Error::posix(errno));
         }
         auto reactor = std::shared_ptr<Reactor>(new Reactor(inotify, readDeadline));
+        reactor->self_ = reactor;
         // The reactor ends the watch before it goes, so the handler's raw pointer never dangles.
         Expected<DescriptorPoller::Watch, Error> watch =
             poller->watch(inotify, EPOLLIN, [raw = reactor.get()](std::uint32_t) {
@@ -133,10 +144,7 @@ public:
         return reactor;
     }
 
-    ~Reactor() {
-        watch_.reset();
-        ::close(inotify_);
-    }
+    ~Reactor() { watch_.reset(); }
 
     Reactor(const Reactor&) = delete;
     Reactor& operator=(const Reactor&) = delete;
@@ -207,19 +215,36 @@ private:
         std::map<std::uint64_t, int> streams;
     };
 
-    Reactor(int inotify, std::chrono::milliseconds readDeadline) : inotify_(inotify), readDeadline_(readDeadline) {}
+    Reactor(int inotify, std::chrono::milliseconds readDeadline)
+        : inotify_(inotify), descriptor_(std::make_shared<const InotifyDescriptor>(inotify)),
+          readDeadline_(readDeadline) {}
 
     // The kernel watch of `path`, or minus the errno; made as an outside read, since its lookup of
-    // the path waits for the file system (ETIMEDOUT once the deadline passed). A watch that is made
-    // after its caller gave it up is not in the table, and what it reports is passed over.
+    // the path waits for the file system (ETIMEDOUT once the deadline passed). A watch made after
+    // its caller gave it up is let go (lateWatch).
     int addWatch(const std::string& path, std::uint32_t events) const {
         return readWithin(
             path, readDeadline_,
-            [inotify = inotify_, path, events] {
-                const int watch = ::inotify_add_watch(inotify, path.c_str(), events);
+            [descriptor = descriptor_, path, events] {
+                const int watch = ::inotify_add_watch(descriptor->fd, path.c_str(), events);
                 return watch >= 0 ? watch : -errno;
             },
-            -ETIMEDOUT);
+            -ETIMEDOUT,
+            [reactor = self_](int watch) {
+                if (const std::shared_ptr<Reactor> alive = reactor.lock(); alive && watch >= 0) {
+                    alive->lateWatch(watch);
+                }
+            });
+    }
+
+    // A watch whose caller had given up on it: nothing asked for it, so the kernel lets go of it,
+    // unless the table holds it, the kernel having answered a watch of a folder watched already.
+    // Once the reactor is gone, its descriptor takes the watch with it.
+    void lateWatch(int watch) {
+        const std::lock_guard lock(mutex_);
+        if (!watches_.contains(watch)) {
+            ::inotify_rm_watch(inotify_, watch);
+        }
     }
 
     // True when the folder is new to the stream.
@@ -379,6 +404,8 @@ private:
     }
 
     int inotify_;
+    std::shared_ptr<const InotifyDescriptor> descriptor_;
+    std::weak_ptr<Reactor> self_;
     std::chrono::milliseconds readDeadline_;
     std::mutex mutex_;
     std::map<int, Watch> watches_;

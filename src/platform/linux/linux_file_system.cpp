@@ -277,28 +277,35 @@ Error LinuxFileSystem::unanswered() const {
     return unansweredRead(readDeadline_);
 }
 
+template <class Call> Expected<void, Error> LinuxFileSystem::changedWithin(const std::string& path, Call call) {
+    return writeWithin(path, readDeadline_, std::move(call), unexpected(unansweredWrite(readDeadline_)));
+}
+
 Expected<void, Error> LinuxFileSystem::rename(const std::string& from, const std::string& to) {
     if (namesNoItem(from) || namesNoItem(to)) {
         return unexpected(posixError(EINVAL));
     }
-    return ::rename(from.c_str(), to.c_str()) == 0 ? Expected<void, Error>{} : failure();
+    return changedWithin(
+        from, [from, to] { return ::rename(from.c_str(), to.c_str()) == 0 ? Expected<void, Error>{} : failure(); });
 }
 
 Expected<void, Error> LinuxFileSystem::renameExclusive(const std::string& from, const std::string& to) {
     if (namesNoItem(from) || namesNoItem(to)) {
         return unexpected(posixError(EINVAL));
     }
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return {};
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        return failure();
-    }
-    struct stat info {};
-    if (::lstat(from.c_str(), &info) != 0) {
-        return failure();
-    }
-    return S_ISDIR(info.st_mode) ? renameIntoPlaceholder(from, to) : renameByLinking(from, to);
+    return changedWithin(from, [from, to]() -> Expected<void, Error> {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            return {};
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+            return failure();
+        }
+        struct stat info {};
+        if (::lstat(from.c_str(), &info) != 0) {
+            return failure();
+        }
+        return S_ISDIR(info.st_mode) ? renameIntoPlaceholder(from, to) : renameByLinking(from, to);
+    });
 }
 
 Expected<void, Error> LinuxFileSystem::renameByLinking(const std::string& from, const std::string& to) {
@@ -332,48 +339,52 @@ Expected<void, Error> LinuxFileSystem::makeDirectory(const std::string& path, mo
     if (namesNoItem(path)) {
         return unexpected(posixError(EINVAL));
     }
-    if (::mkdir(path.c_str(), mode) != 0) {
-        return failure();
-    }
-    syncFolder(parentOf(path));
-    return {};
+    return changedWithin(path, [path, mode]() -> Expected<void, Error> {
+        if (::mkdir(path.c_str(), mode) != 0) {
+            return failure();
+        }
+        syncFolder(parentOf(path));
+        return {};
+    });
 }
 
 Expected<void, Error> LinuxFileSystem::makeDirectories(const std::string& path) {
     if (namesNoItem(path)) {
         return unexpected(posixError(EINVAL));
     }
-    return makeFolders(path, FolderFlush::flushed);
+    return changedWithin(path, [path] { return makeFolders(path, FolderFlush::flushed); });
 }
 
 Expected<void, Error> LinuxFileSystem::makeTransientDirectories(const std::string& path) {
-    return makeFolders(path, FolderFlush::unflushed);
+    return changedWithin(path, [path] { return makeFolders(path, FolderFlush::unflushed); });
 }
 
 Expected<void, Error> LinuxFileSystem::removeDirectory(const std::string& path) {
     if (namesNoItem(path)) {
         return unexpected(posixError(EINVAL));
     }
-    return ::rmdir(path.c_str()) == 0 ? Expected<void, Error>{} : failure();
+    return changedWithin(path, [path] { return ::rmdir(path.c_str()) == 0 ? Expected<void, Error>{} : failure(); });
 }
 
 Expected<void, Error> LinuxFileSystem::unlink(const std::string& path) {
     if (namesNoItem(path)) {
         return unexpected(posixError(EINVAL));
     }
-    return ::unlink(path.c_str()) == 0 ? Expected<void, Error>{} : failure();
+    return changedWithin(path, [path] { return ::unlink(path.c_str()) == 0 ? Expected<void, Error>{} : failure(); });
 }
 
 Expected<void, Error> LinuxFileSystem::removeItem(const std::string& path) {
     if (namesNoItem(path)) {
         return unexpected(posixError(EINVAL));
     }
-    std::error_code error;
-    fs::remove_all(fs::path(path), error);
-    if (error) {
-        return unexpected(posixError(error.value()));
-    }
-    return {};
+    return changedWithin(path, [path]() -> Expected<void, Error> {
+        std::error_code error;
+        fs::remove_all(fs::path(path), error);
+        if (error) {
+            return unexpected(posixError(error.value()));
+        }
+        return {};
+    });
 }
 
 namespace {
@@ -425,12 +436,8 @@ Expected<void, Error> copyRegularFile(const std::string& from, const std::string
     return {};
 }
 
-} // namespace
-
-Expected<void, Error> LinuxFileSystem::copyItem(const std::string& from, const std::string& to) {
-    if (namesNoItem(from) || namesNoItem(to)) {
-        return unexpected(posixError(EINVAL));
-    }
+// The copy of `from` as `to`, as `copyItem` says.
+Expected<void, Error> copyItemNow(const std::string& from, const std::string& to) {
     std::error_code error;
     const fs::file_status source = fs::symlink_status(fs::path(from), error);
     if (error) {
@@ -460,15 +467,26 @@ Expected<void, Error> LinuxFileSystem::copyItem(const std::string& from, const s
     return {};
 }
 
+} // namespace
+
+Expected<void, Error> LinuxFileSystem::copyItem(const std::string& from, const std::string& to) {
+    if (namesNoItem(from) || namesNoItem(to)) {
+        return unexpected(posixError(EINVAL));
+    }
+    return changedWithin(to, [from, to] { return copyItemNow(from, to); });
+}
+
 Expected<void, Error> LinuxFileSystem::writeAtomically(const std::string& path, const Bytes& contents) {
     if (namesNoItem(path)) {
         return unexpected(posixError(EINVAL));
     }
-    auto written = writeFileAtomically(path, contents);
-    if (!written) {
-        return unexpected(posixError(static_cast<int>(written.error().code)));
-    }
-    return {};
+    return changedWithin(path, [path, contents = std::make_shared<const Bytes>(contents)]() -> Expected<void, Error> {
+        auto written = writeFileAtomically(path, *contents, givenUpReplacesNothing());
+        if (!written) {
+            return unexpected(posixError(static_cast<int>(written.error().code)));
+        }
+        return {};
+    });
 }
 
 Expected<std::optional<FileLock>, Error> LinuxFileSystem::lockFile(const std::string& path) {

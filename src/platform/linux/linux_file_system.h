@@ -4,7 +4,10 @@
 // Its reads (stat, readLink, resolvingSymlinks, nameMax, listDirectory, readFile,
 // getExtendedAttribute) wait for the file system at most `readDeadline` each, and on the main thread
 // less; see FileSystem. They are outside reads (platform/linux/outside_reads.h): a read given up
-// is remembered until it returns, and a read at or below its path meanwhile fails at once.
+// is remembered until it returns, and a read at or below its path meanwhile fails at once. Its
+// changes (renames, folders made and removed, removals, copies, atomic writes) are outside writes
+// with the same deadline: one given up on fails with ETIMEDOUT, and an atomic write given up on
+// leaves the file in place as it was.
 
 #include "platform/files/file_system.h"
 
@@ -50,6 +53,9 @@ private:
     // `unanswered`.
     template <class Call> auto answeredWithin(const std::string& path, Call call, decltype(call()) unanswered) const;
     Error unanswered() const;
+    // What `call`, a change of `path`, answers as an outside write within the read deadline, or the
+    // error that it did not answer.
+    template <class Call> Expected<void, Error> changedWithin(const std::string& path, Call call);
 
     std::chrono::milliseconds readDeadline_;
 };

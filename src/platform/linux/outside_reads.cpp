@@ -5,6 +5,7 @@
 #include "platform/files/file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <mutex>
 
@@ -97,6 +98,17 @@ std::chrono::milliseconds readWait(std::chrono::milliseconds deadline) {
 
 Error unansweredRead(std::chrono::milliseconds deadline) {
     return unansweredReadError(detail::readWait(deadline));
+}
+
+Error unansweredWrite(std::chrono::milliseconds deadline) {
+    const auto waited = std::chrono::duration_cast<std::chrono::seconds>(detail::readWait(deadline));
+    return Error::posix(ETIMEDOUT, "The file could not be written: it did not answer within " +
+                                       std::to_string(waited.count()) + " seconds.");
+}
+
+AtomicWriteOptions givenUpReplacesNothing(AtomicWriteOptions options) {
+    options.stillWanted = [] { return !outsideCallGivenUp(); };
+    return options;
 }
 
 } // namespace zelmar::platform::linux_host

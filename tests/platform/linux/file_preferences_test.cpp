@@ -1,11 +1,14 @@
 #include "platform/linux/preferences/file_preferences.h"
 
 #include "platform/linux/folder_watch.h"
+#include "platform/linux/preferences/preference_file.h"
 
+#include "support/platform/answered_again.h"
 #include "support/store/amplifying_plist.h"
 #include "support/temporary_folder.h"
 
 #include "foundation/async/executors/manual_executor.h"
+#include "foundation/async/executors/outside_calls.h"
 #include "foundation/atomic_file.h"
 #include "foundation/logging/log_sink.h"
 #include "foundation/plist/property_list.h"
@@ -17,6 +20,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -626,6 +630,40 @@ TEST_F(FilePreferencesTest, AStartedFolderWatchPostsItsCallback) {
     }
     EXPECT_GE(calls, 1);
     watch->reset();
+}
+
+// A write that the file system does not answer in time fails, in words, and replaces nothing: the
+// file keeps what it held, also once the write goes on to its rename, and the values stay to be
+// written by the next write that answers.
+TEST_F(FilePreferencesTest, AWriteGivenUpOnLeavesTheFileAsItWas) {
+    const std::string domainName = "co.orvento.ZelmarVek.dev";
+    PlistDictionary before;
+    before.set("palettes", PlistValue("before"));
+    ASSERT_TRUE(PreferenceFile(folder.path(), domainName).store(before));
+    const auto stored = [&] { return *readPlistFile(fileOf(domainName))->find("palettes")->asString(); };
+    // The write of the new value reaches its rename only once released, after it was given up.
+    auto release = std::make_shared<std::promise<void>>();
+    AtomicWriteOptions held;
+    held.willRename = [released = release->get_future().share()](const std::filesystem::path&) { released.wait(); };
+    FilePreferences preferences(folder.path(), executor, held, nullptr, {}, std::chrono::milliseconds(0));
+    const std::shared_ptr<PreferenceDomain> domain = preferences.domain(domainName);
+    LogCapture log;
+    domain->setValue("palettes", PlistValue("after"));
+    release->set_value();
+    ASSERT_TRUE(test_support::answeredAgain(fileOf(domainName).string())) << "the write never ended";
+
+    EXPECT_EQ(stored(), "before");
+    EXPECT_TRUE(temporariesOf(domainName).empty());
+    const std::vector<std::string> logged = log.messages("storage");
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back(), "Could not write preferences " + domainName + " to " + fileOf(domainName).string() +
+                                 ": Error Domain=NSPOSIXErrorDomain Code=110 \"The file could not be written: it "
+                                 "did not answer within 0 seconds.\" UserInfo={}");
+    {
+        const InPlaceOutsideCalls answering;
+        ASSERT_TRUE(domain->synchronize());
+    }
+    EXPECT_EQ(stored(), "after");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "foundation/async/executors/manual_executor.h"
 
+#include "support/platform/answered_again.h"
 #include "support/platform/hanging_fuse_folder.h"
 #include "support/process_threads.h"
 #include "support/temporary_folder.h"
@@ -13,7 +14,10 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <tuple>
 
 namespace zelmar::platform::linux_host {
@@ -321,6 +325,43 @@ TEST(LinuxFileEventsTest, AFolderOnAFileSystemThatHangsIsNotWatchedPastTheReadDe
     EXPECT_TRUE(stream.error().is(ErrorDomain::posix, ETIMEDOUT)) << stream.error().debugDescription();
     EXPECT_TRUE(foldersBelow({WatchedFolder{hanging.path().string(), 0}}, 10, deadline).empty());
     EXPECT_TRUE(hanging.hangs()) << "a watch waited for the folder until it gave up";
+}
+
+// The kernel watches this process holds on items of the device `device`, as /proc tells them.
+std::size_t kernelWatchesOn(dev_t device) {
+    std::ostringstream wanted;
+    wanted << "sdev:" << std::hex << ((static_cast<unsigned long>(major(device)) << 20) | minor(device)) << " ";
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fdinfo")) {
+        std::ifstream info(entry.path());
+        for (std::string line; std::getline(info, line);) {
+            count += line.starts_with("inotify wd:") && line.find(wanted.str()) != std::string::npos ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// A watch whose caller gave up on it and that the file system answers afterwards is let go: the
+// kernel holds no watch nobody asked for, before the path is watched again.
+TEST(LinuxFileEventsTest, AWatchMadeAfterItsCallerGaveUpIsLetGo) {
+    test_support::HangingFuseFolder hanging(std::chrono::seconds(10),
+                                            test_support::HangingFuseFolder::Answers::statusLater);
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    LinuxFileEvents events(nullptr, std::chrono::milliseconds(50));
+    ManualExecutor executor;
+    const std::string inbox = (hanging.path() / "Inbox").string();
+    const auto stream = events.createStream({inbox}, executor, [](std::size_t, std::vector<FileEvent>) {});
+    ASSERT_FALSE(stream);
+    EXPECT_TRUE(stream.error().is(ErrorDomain::posix, ETIMEDOUT)) << stream.error().debugDescription();
+
+    hanging.answerStatus();
+    ASSERT_TRUE(test_support::answeredAgain(inbox)) << "the watch never answered";
+    struct stat mounted {};
+    ASSERT_EQ(::stat(hanging.path().c_str(), &mounted), 0);
+    EXPECT_EQ(kernelWatchesOn(mounted.st_dev), 0U);
+    EXPECT_TRUE(hanging.hangs()) << "the watch answered by the folder's giving up";
 }
 
 } // namespace

@@ -226,6 +226,41 @@ TEST(LinuxFileSystem, EveryReadOfAFolderThatHangsEndsAtTheReadDeadline) {
     EXPECT_EQ(read.error().localizedDescription(), "The file did not answer within 0 seconds.");
 }
 
+// Every change of a folder that hangs (renames, folders made and removed, removals, copies, atomic
+// writes) ends at the deadline too, saying that the file could not be written.
+TEST(LinuxFileSystem, EveryChangeOfAFolderThatHangsEndsAtTheDeadline) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    const std::string folder = hanging.path().string();
+    LinuxFileSystem files(std::chrono::milliseconds(0));
+    const std::pair<const char*, std::function<Expected<void, Error>()>> changes[] = {
+        {"writeAtomically",
+         [&] {
+             return files.writeAtomically(folder + "/written", Bytes{1, 2, 3});
+         }},
+        {"rename", [&] { return files.rename(folder + "/renamed", folder + "/to"); }},
+        {"renameExclusive", [&] { return files.renameExclusive(folder + "/moved", folder + "/to"); }},
+        {"makeDirectory", [&] { return files.makeDirectory(folder + "/made", 0755); }},
+        {"makeDirectories", [&] { return files.makeDirectories(folder + "/made/below"); }},
+        {"makeTransientDirectories", [&] { return files.makeTransientDirectories(folder + "/transient"); }},
+        {"removeDirectory", [&] { return files.removeDirectory(folder + "/emptied"); }},
+        {"unlink", [&] { return files.unlink(folder + "/unlinked"); }},
+        {"removeItem", [&] { return files.removeItem(folder + "/removed"); }},
+        {"copyItem", [&] { return files.copyItem(folder + "/original", folder + "/copy"); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        const Expected<void, Error> changed = change();
+        ASSERT_FALSE(changed);
+        EXPECT_TRUE(changed.error().is(ErrorDomain::posix, ETIMEDOUT)) << changed.error().debugDescription();
+        EXPECT_EQ(changed.error().localizedDescription(),
+                  "The file could not be written: it did not answer within 0 seconds.");
+    }
+    EXPECT_TRUE(hanging.hangs()) << "a change waited for the folder until it gave up";
+}
+
 // Once a read of a path was given up, a read of that path or below it fails at once while the given-up
 // read still waits, whatever the deadline of the file system it goes through: it would only wait at
 // the same place. Paths beside it are read as ever.

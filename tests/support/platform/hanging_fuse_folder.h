@@ -7,7 +7,9 @@
 //
 // With `Answers::status` it answers what a status read asks (the lookup of a name and its
 // attributes): every name in it is a small regular file, so a caller that looks before it reads
-// finds a file, and the read itself (opening, reading, listing) waits.
+// finds a file, and the read itself (opening, reading, listing) waits. With `Answers::statusLater`
+// it holds the status requests until `answerStatus()`, then answers them and every later one as
+// `Answers::status` does: a lookup that answers after its caller gave up on it.
 //
 // It gives up by itself after `hangsFor`, far past what a test that stops waiting for it waits:
 // the connection is aborted and every waiting read fails (ECONNABORTED, then ENOTCONN), so that a
@@ -28,6 +30,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -45,7 +48,7 @@ namespace zelmar::test_support {
 
 class HangingFuseFolder {
 public:
-    enum class Answers { nothing, status };
+    enum class Answers { nothing, status, statusLater };
     // The size of every file a folder that answers status reads has.
     static constexpr std::uint64_t kFileSize = 100;
 
@@ -63,6 +66,7 @@ public:
             return;
         }
         stop_ = ::eventfd(0, EFD_CLOEXEC);
+        answerHeld_ = ::eventfd(0, EFD_CLOEXEC);
         hanging_ = true;
         serving_ = std::thread([this] { serve(); });
     }
@@ -75,6 +79,9 @@ public:
         }
         if (stop_ >= 0) {
             ::close(stop_);
+        }
+        if (answerHeld_ >= 0) {
+            ::close(answerHeld_);
         }
         if (device_ >= 0) {
             run({"fusermount3", "-u", "-z", "-q", path_.string()});
@@ -94,6 +101,12 @@ public:
     // Whether it still answers nothing: it has not given up yet. A read that ended while it hangs
     // ended by its caller's deadline, not by the folder's giving up.
     bool hangs() const { return hanging_.load(); }
+
+    // With `Answers::statusLater`: answers the status requests held and those to come.
+    void answerStatus() const {
+        const std::uint64_t one = 1;
+        (void)!::write(answerHeld_, &one, sizeof one);
+    }
 
     // Whether the file system was asked something it leaves unanswered, waited for up to a minute.
     bool asked() const {
@@ -173,8 +186,12 @@ private:
 
     // Answers a status request when this folder answers them; false for any other request.
     bool answerStatus(const InHeader& request) {
-        if (answers_ != Answers::status) {
+        if (answers_ == Answers::nothing || !isStatusRequest(request)) {
             return false;
+        }
+        if (answers_ == Answers::statusLater && !answeringHeld_) {
+            held_.push_back(request);
+            return true;
         }
         if (request.opcode == kLookup) {
             EntryOut entry{};
@@ -197,6 +214,18 @@ private:
             return true;
         }
         return false;
+    }
+
+    static bool isStatusRequest(const InHeader& request) {
+        return request.opcode == kLookup || request.opcode == kExtendedStatus || request.opcode == kGetAttributes;
+    }
+
+    // From now on status requests are answered, the held ones first.
+    void answerHeld() {
+        answeringHeld_ = true;
+        for (const InHeader& request : std::exchange(held_, {})) {
+            answerStatus(request);
+        }
     }
 
     static int run(std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment = {}) {
@@ -278,13 +307,21 @@ private:
             if (left.count() <= 0) {
                 break;
             }
-            pollfd ready[2] = {{device_, POLLIN, 0}, {stop_, POLLIN, 0}};
-            const int polled = ::poll(ready, 2, static_cast<int>(left.count()));
+            pollfd ready[3] = {{device_, POLLIN, 0}, {stop_, POLLIN, 0}, {answerHeld_, POLLIN, 0}};
+            const int polled = ::poll(ready, 3, static_cast<int>(left.count()));
             if (polled < 0 && errno == EINTR) {
                 continue;
             }
             if (polled <= 0 || ready[1].revents != 0 || (ready[0].revents & (POLLERR | POLLHUP)) != 0) {
                 break;
+            }
+            if (ready[2].revents != 0) {
+                std::uint64_t count = 0;
+                (void)!::read(answerHeld_, &count, sizeof count);
+                answerHeld();
+            }
+            if ((ready[0].revents & POLLIN) == 0) {
+                continue;
             }
             const ssize_t length = ::read(device_, buffer.data(), buffer.size());
             if (length < static_cast<ssize_t>(sizeof(InHeader))) {
@@ -324,6 +361,10 @@ private:
     std::string failure_;
     int device_ = -1;
     int stop_ = -1;
+    int answerHeld_ = -1;
+    // The serving thread's own.
+    bool answeringHeld_ = false;
+    std::vector<InHeader> held_;
     std::thread serving_;
     std::atomic<bool> hanging_ = false;
     mutable std::mutex mutex_;

@@ -95,18 +95,25 @@ inline PlistValue feedItem(const std::string& version, const std::optional<std::
 }
 
 // An archive reading that does not answer until released, as a read of a file system that hangs:
-// what the program cannot cancel, only stop waiting for. Release it before the test ends. It gives
-// up by itself after `hangsFor`, far past what a test that stops waiting for it waits, so that a
-// program that waits for it fails its test instead of hanging it.
+// what the program cannot cancel, only stop waiting for. Release it before the test ends. The reads
+// held until then answer an error ("released", a late answer no newer check may take for its own);
+// reads begun after it answer the archive as PlistArchiveEntries does. It gives up by itself after
+// `hangsFor`, far past what a test that stops waiting for it waits, so that a program that waits for
+// it fails its test instead of hanging it.
 class HangingArchiveEntries final : public platform::linux_host::ArchiveEntryReader {
 public:
     explicit HangingArchiveEntries(std::chrono::milliseconds hangsFor = std::chrono::minutes(5))
         : hangsFor_(hangsFor) {}
 
-    Expected<std::map<std::string, Bytes>, Error> entries(std::span<const std::uint8_t>, const Wanted&) const override {
+    Expected<std::map<std::string, Bytes>, Error> entries(std::span<const std::uint8_t> archive,
+                                                          const Wanted& wanted) const override {
         std::unique_lock lock(mutex_);
         ++entered_;
         changed_.notify_all();
+        if (released_) {
+            lock.unlock();
+            return answering_.entries(archive, wanted);
+        }
         if (!changed_.wait_for(lock, hangsFor_, [this] { return released_; })) {
             return unexpected(Error::posix(ETIMEDOUT, "never released"));
         }
@@ -117,6 +124,11 @@ public:
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, std::chrono::minutes(1), [this] { return entered_ > 0; });
     }
+    // The reads begun so far.
+    int reads() const {
+        const std::lock_guard lock(mutex_);
+        return entered_;
+    }
     void release() const {
         const std::lock_guard lock(mutex_);
         released_ = true;
@@ -125,6 +137,7 @@ public:
 
 private:
     std::chrono::milliseconds hangsFor_;
+    PlistArchiveEntries answering_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     mutable int entered_ = 0;

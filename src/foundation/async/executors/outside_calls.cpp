@@ -4,9 +4,12 @@
 #include "foundation/async/executors/job_barrier.h"
 #include "foundation/logging/loggers.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
+
+#include <pthread.h>
 
 namespace zelmar {
 
@@ -16,6 +19,21 @@ using SteadyClock = std::chrono::steady_clock;
 
 // Set on an outside call's thread while it runs the call, and within an `InPlaceOutsideCalls`.
 thread_local bool callsInPlace = false;
+
+// What the caller and its call decide together, under the calls' lock: either the caller took the
+// answer, or it gave up and the call's end goes to its late handler.
+struct CallState {
+    bool returned = false;
+    bool givenUp = false;
+};
+
+// The state of the outside call this thread runs, if any.
+thread_local const CallState* runningCall = nullptr;
+
+// Set in a child forked from this process, which has none of its threads: the calls handed to them
+// would wait for ever, so the child makes its calls in place.
+std::atomic<bool> forkedChild = false;
+const int forkWatched = ::pthread_atfork(nullptr, nullptr, [] { forkedChild = true; });
 
 // Enough for the calls that may hang at once (one per folder a user could name) without making a
 // thread for each of a burst of reads; past it, calls wait in line, and their deadlines count.
@@ -30,29 +48,39 @@ public:
         return *calls;
     }
 
-    bool run(std::function<void()> call, std::chrono::milliseconds within) {
+    bool run(std::function<void()> call, std::chrono::milliseconds within, std::function<void()> late) {
         // A call made by an outside call is waited for by that one's deadline already.
-        if (callsInPlace) {
+        if (callsInPlace || forkedChild) {
             call();
             return true;
         }
         const SteadyClock::time_point started = SteadyClock::now();
-        auto returned = std::make_shared<bool>(false);
-        queue_.post([this, returned, call = std::move(call)]() mutable {
+        auto state = std::make_shared<CallState>();
+        queue_.post([this, state, call = std::move(call), late = std::move(late)]() mutable {
             // Told also when the call throws: its caller then has no answer at once rather than at
             // its deadline. A call that throws failed as an outside read may fail, not as a fault
             // of the program, so it is logged and not handed to the job's barrier.
             struct Told {
                 OutsideCalls& calls;
-                const std::shared_ptr<bool>& returned;
+                const std::shared_ptr<CallState>& state;
+                std::function<void()>& late;
                 ~Told() {
                     callsInPlace = false;
-                    const std::lock_guard lock(calls.mutex_);
-                    *returned = true;
-                    calls.changed_.notify_all();
+                    runningCall = nullptr;
+                    bool givenUp = false;
+                    {
+                        const std::lock_guard lock(calls.mutex_);
+                        state->returned = true;
+                        givenUp = state->givenUp;
+                        calls.changed_.notify_all();
+                    }
+                    if (givenUp && late) {
+                        calls.runLate(late);
+                    }
                 }
-            } told{*this, returned};
+            } told{*this, state, late};
             callsInPlace = true;
+            runningCall = state.get();
             try {
                 call();
             } catch (...) {
@@ -61,17 +89,23 @@ public:
             call = nullptr;
         });
         std::unique_lock lock(mutex_);
-        while (!*returned) {
+        while (!state->returned) {
             SteadyClock::time_point deadline = started + within;
             if (quittingScopes_ > 0) {
                 deadline = std::min(deadline, std::max(started, quittingSince_) + kQuittingWait);
             }
             if (SteadyClock::now() >= deadline) {
+                state->givenUp = true;
                 break;
             }
             changed_.wait_until(lock, deadline);
         }
-        return *returned;
+        return state->returned;
+    }
+
+    bool givenUp(const CallState& state) {
+        const std::lock_guard lock(mutex_);
+        return state.givenUp;
     }
 
     void beginQuitting() {
@@ -88,6 +122,15 @@ public:
     }
 
 private:
+    // A late handler that throws has nobody to tell but the log.
+    static void runLate(std::function<void()>& late) {
+        try {
+            late();
+        } catch (...) {
+            Loggers::app.error("An outside call's late answer failed: %{public}s", describeCurrentException());
+        }
+    }
+
     ConcurrentQueue queue_{"co.orvento.Zelmar.outside-calls", kConcurrentCalls, QualityOfService::userInitiated};
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -99,11 +142,15 @@ private:
 
 namespace detail {
 
-bool runOutsideCall(std::function<void()> call, std::chrono::milliseconds within) {
-    return OutsideCalls::shared().run(std::move(call), within);
+bool runOutsideCall(std::function<void()> call, std::chrono::milliseconds within, std::function<void()> late) {
+    return OutsideCalls::shared().run(std::move(call), within, std::move(late));
 }
 
 } // namespace detail
+
+bool outsideCallGivenUp() {
+    return runningCall != nullptr && OutsideCalls::shared().givenUp(*runningCall);
+}
 
 InPlaceOutsideCalls::InPlaceOutsideCalls() : before_(std::exchange(callsInPlace, true)) {}
 

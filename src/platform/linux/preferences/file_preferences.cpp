@@ -21,9 +21,10 @@ using Changes = std::vector<PreferenceChange>;
 
 struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> {
     DomainState(std::string domainName, const std::filesystem::path& folder, MainExecutor& main,
-                AtomicWriteOptions options, Executor* writerQueue, PlistReadHelpers readHelpers)
+                AtomicWriteOptions options, Executor* writerQueue, PlistReadHelpers readHelpers,
+                std::chrono::milliseconds deadline)
         : name(std::move(domainName)), file(folder, name), mainExecutor(main), writeOptions(std::move(options)),
-          writer(writerQueue), readers(readHelpers) {
+          writeDeadline(deadline), writer(writerQueue), readers(readHelpers) {
         if (!PreferenceFile::isValidDomainName(name)) {
             invalidName = Error::posix(EINVAL, "Not a valid preference domain name: " + name);
         }
@@ -93,7 +94,7 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
         const std::uint64_t snapshotRevision = revision;
         writing = true;
         lock.unlock();
-        Expected<void, Error> stored = file.store(snapshot, writeOptions);
+        Expected<void, Error> stored = file.store(snapshot, writeOptions, writeDeadline);
         const std::optional<FileStamp> stamp = stored ? stampOf(file.path()) : std::nullopt;
         lock.lock();
         writing = false;
@@ -292,6 +293,7 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
     const PreferenceFile file;
     MainExecutor& mainExecutor;
     const AtomicWriteOptions writeOptions;
+    const std::chrono::milliseconds writeDeadline;
     std::optional<Error> invalidName;
 
     // Where the file is written; none: on the thread that writes the values.
@@ -458,9 +460,10 @@ private:
 } // namespace
 
 FilePreferences::FilePreferences(std::filesystem::path folder, MainExecutor& mainExecutor,
-                                 AtomicWriteOptions writeOptions, Executor* writer, PlistReadHelpers readers)
+                                 AtomicWriteOptions writeOptions, Executor* writer, PlistReadHelpers readers,
+                                 std::chrono::milliseconds writeDeadline)
     : folder_(std::move(folder)), mainExecutor_(mainExecutor), writeOptions_(std::move(writeOptions)), writer_(writer),
-      readers_(readers) {}
+      readers_(readers), writeDeadline_(writeDeadline) {}
 
 FilePreferences::~FilePreferences() {
     watch_.reset();
@@ -475,8 +478,8 @@ std::shared_ptr<PreferenceDomain> FilePreferences::domain(std::string_view name)
     const std::lock_guard lock(mutex_);
     auto found = domains_.find(name);
     if (found == domains_.end()) {
-        auto state =
-            std::make_shared<DomainState>(std::string(name), folder_, mainExecutor_, writeOptions_, writer_, readers_);
+        auto state = std::make_shared<DomainState>(std::string(name), folder_, mainExecutor_, writeOptions_, writer_,
+                                                   readers_, writeDeadline_);
         if (!state->invalidName) {
             for (const std::filesystem::path& removed : state->file.removeStaleTemporaryFiles()) {
                 Loggers::storage.notice("Removed stale temporary preferences file %{public}s", removed.string());

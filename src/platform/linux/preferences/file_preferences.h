@@ -20,7 +20,8 @@
 //   the quit.
 // - A failed write is logged with the domain, the path and the error; its keys stay pending and are
 //   written by the next write, refresh or `synchronize`. When FilePreferences is destroyed (the
-//   program quits) it tries once more and logs the keys it still could not write.
+//   program quits) it tries once more and logs the keys it still could not write. A write whose
+//   folder does not answer within its deadline fails so, and the file in place stays as it was.
 // - The first use of a domain removes the temporary files that killed writers left beside its
 //   file.
 // - With a writer queue, `setValue` and the end of a batch change the values in memory and hand
@@ -40,6 +41,7 @@
 #include "foundation/atomic_file.h"
 #include "foundation/plist/plist_read_helpers.h"
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -48,11 +50,18 @@
 
 namespace zelmar::platform::linux_host {
 
+// How long a write of a preference file waits for its folder (a file system that hangs): within the
+// program's teardown at a quit, so that such a folder never leaves the quit to its watchdog, and far
+// past what a local disk takes for the largest file the store writes (64 MiB in about 0.15 s).
+inline constexpr std::chrono::milliseconds kPreferenceWriteDeadline{3000};
+
 class FilePreferences final : public Preferences {
 public:
-    // `writeOptions` reach every atomic write (tests use its hook to stop a write half-way).
+    // `writeOptions` reach every atomic write (tests use its hook to stop a write half-way). A write
+    // of a folder that does not answer within `writeDeadline` fails (PreferenceFile::store).
     FilePreferences(std::filesystem::path folder, MainExecutor& mainExecutor, AtomicWriteOptions writeOptions = {},
-                    Executor* writer = nullptr, PlistReadHelpers readers = {});
+                    Executor* writer = nullptr, PlistReadHelpers readers = {},
+                    std::chrono::milliseconds writeDeadline = kPreferenceWriteDeadline);
     ~FilePreferences() override;
     FilePreferences(const FilePreferences&) = delete;
     FilePreferences& operator=(const FilePreferences&) = delete;
@@ -78,6 +87,7 @@ private:
     AtomicWriteOptions writeOptions_;
     Executor* writer_;
     PlistReadHelpers readers_;
+    std::chrono::milliseconds writeDeadline_;
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<DomainState>, std::less<>> domains_;
     std::unique_ptr<FolderWatch> watch_;

@@ -1,5 +1,7 @@
 #include "platform/linux/preferences/preference_file.h"
 
+#include "platform/linux/outside_reads.h"
+
 #include "foundation/plist/property_list.h"
 #include "foundation/unique_fd.h"
 
@@ -122,18 +124,25 @@ Expected<PlistDictionary, Error> PreferenceFile::load(const PlistReadHelpers& he
                                    path_.string()));
 }
 
-Expected<void, Error> PreferenceFile::store(const PlistDictionary& values, const AtomicWriteOptions& options) const {
+Expected<void, Error> PreferenceFile::store(const PlistDictionary& values, const AtomicWriteOptions& options,
+                                            std::chrono::milliseconds deadline) const {
     // A file too large for `load` is never written: the one in place stays.
     Expected<Bytes, Error> data = writePlistFileData(PlistValue(values), PlistFormat::binary);
     if (!data) {
         return unexpected(std::move(data).error());
     }
-    std::error_code status;
-    std::filesystem::create_directories(path_.parent_path(), status);
-    if (status) {
-        return unexpected(Error::posix(status.value(), {}, path_.parent_path().string()));
-    }
-    return writeFileAtomically(path_, *data, options);
+    return writeWithin(
+        path_.string(), deadline,
+        [path = path_, data = std::make_shared<const Bytes>(std::move(*data)),
+         options = givenUpReplacesNothing(options)]() -> Expected<void, Error> {
+            std::error_code status;
+            std::filesystem::create_directories(path.parent_path(), status);
+            if (status) {
+                return unexpected(Error::posix(status.value(), {}, path.parent_path().string()));
+            }
+            return writeFileAtomically(path, *data, options);
+        },
+        unexpected(unansweredWrite(deadline)));
 }
 
 Expected<std::filesystem::path, Error> PreferenceFile::setAside() const {

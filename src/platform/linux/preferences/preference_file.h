@@ -17,7 +17,9 @@
 // - `store` replaces the file atomically (temporary file, fsync, rename, fsync of the folder), so
 //   a crash leaves either the old or the new contents and folder watchers see one rename. A missing
 //   folder is created first. Values whose file `load` would refuse (larger than kMaxPlistFileSize,
-//   or expanding past its reader's budget) are refused and the file in place stays.
+//   or expanding past its reader's budget) are refused and the file in place stays. The write is
+//   an outside write (platform/linux/outside_reads.h): on a folder that does not answer within
+//   `deadline` it fails with ETIMEDOUT, and the file in place stays, also once the write ends.
 // - Domain names are file names: a name that is empty, starts with a dot or holds a slash is
 //   refused, so no name can reach outside the folder.
 
@@ -26,6 +28,9 @@
 #include "foundation/expected.h"
 #include "foundation/plist/plist_read_helpers.h"
 #include "foundation/plist/plist_value.h"
+#include "platform/files/file_system.h"
+
+#include <chrono>
 
 #include <filesystem>
 #include <string>
@@ -46,7 +51,8 @@ public:
 
     // `helpers` read a large file in parts (plist_read_helpers.h).
     Expected<PlistDictionary, Error> load(const PlistReadHelpers& helpers = {}) const;
-    Expected<void, Error> store(const PlistDictionary& values, const AtomicWriteOptions& options = {}) const;
+    Expected<void, Error> store(const PlistDictionary& values, const AtomicWriteOptions& options = {},
+                                std::chrono::milliseconds deadline = kOutsideReadDeadline) const;
     // Answers where the file went.
     Expected<std::filesystem::path, Error> setAside() const;
     struct Copy {

@@ -1,6 +1,8 @@
 #include "platform/linux/system/update_feed_check.h"
 
-#include "foundation/async/executors/outside_calls.h"
+#include "platform/linux/outside_reads.h"
+
+#include "foundation/url.h"
 
 #include <cerrno>
 #include <map>
@@ -12,6 +14,13 @@ namespace {
 
 std::string seconds(std::chrono::milliseconds deadline) {
     return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(deadline).count());
+}
+
+// The path whose reads the feed's reading waits on: the feed's file, or for an address that names
+// none (which the reading refuses at once) the address itself.
+std::string feedPath(const std::string& feedURL) {
+    const Expected<Url, UrlParseError> url = Url::parse(feedURL);
+    return url && url->isFileURL() ? url->path() : feedURL;
 }
 
 } // namespace
@@ -38,18 +47,19 @@ struct UpdateFeedCheck::Reading {
     std::map<std::tuple<std::string, std::uint64_t, Bytes>, Expected<BundleVersions, std::string>> archives;
 
     Expected<std::vector<AppcastItem>, Error> readFeed() {
-        std::optional<Expected<UpdateFeed, Error>> feed =
-            callWithin([url = source.feedURL] { return readUpdateFeed(url); }, source.feedDeadline);
+        // A read given up on stays its path's until it returns: a check meanwhile fails at once
+        // instead of leaving another thread waiting, and the first check after it reads afresh.
+        Expected<UpdateFeed, Error> feed = readWithin(
+            feedPath(source.feedURL), source.feedDeadline, [url = source.feedURL] { return readUpdateFeed(url); },
+            Expected<UpdateFeed, Error>(
+                unexpected(Error::posix(ETIMEDOUT, "The update feed " + source.feedURL + " did not answer within " +
+                                                       seconds(source.feedDeadline) + " seconds."))));
         if (!feed) {
-            return unexpected(Error::posix(ETIMEDOUT, "The update feed " + source.feedURL + " did not answer within " +
-                                                          seconds(source.feedDeadline) + " seconds."));
+            return unexpected(std::move(feed).error());
         }
-        if (!*feed) {
-            return unexpected(std::move(*feed).error());
-        }
-        folder = (*feed)->folder;
-        listed = std::move((*feed)->listed);
-        skipped = std::move((*feed)->skipped);
+        folder = feed->folder;
+        listed = std::move(feed->listed);
+        skipped = std::move(feed->skipped);
         std::vector<AppcastItem> items;
         items.reserve(listed.size());
         for (const UpdateFeedItem& item : listed) {
@@ -104,14 +114,12 @@ struct UpdateFeedCheck::Reading {
     }
 
     Expected<BundleVersions, std::string> readArchive(const UpdateFeedItem& item) const {
-        std::optional<Expected<BundleVersions, std::string>> read =
-            callWithin([folder = folder, item, key = source.publicKey,
-                        archives = source.archives] { return readSignedArchive(folder, item, key, *archives); },
-                       source.archiveDeadline);
-        if (!read) {
-            return unexpected("its archive did not answer within " + seconds(source.archiveDeadline) + " seconds");
-        }
-        return std::move(*read);
+        return readWithin((folder / item.archive).lexically_normal().string(), source.archiveDeadline,
+                          [folder = folder, item, key = source.publicKey, archives = source.archives] {
+                              return readSignedArchive(folder, item, key, *archives);
+                          },
+                          Expected<BundleVersions, std::string>(unexpected(
+                              "its archive did not answer within " + seconds(source.archiveDeadline) + " seconds")));
     }
 };
 

@@ -12,7 +12,9 @@
 // is why a feed could not be read, while the notice names at most `kShownLeftOutReasons` of them
 // and counts the rest. Reading the feed and each archive has a deadline (the source's): a folder
 // that does not answer by then (a file system that hangs) ends the check with that reason, and the
-// read is left to end on its own, unwaited for (outside_calls.h). Callbacks run on `main` only, and
+// read is left to end on its own, unwaited for (outside_reads.h): until it returns, a check fails
+// at the same place at once, with no read of its own, and the first check after it reads afresh;
+// what the read answers late is no check's. Callbacks run on `main` only, and
 // none after the check is dropped; work already running on `work` then ends unheard. Both
 // executors must outlive the jobs aimed at them.
 

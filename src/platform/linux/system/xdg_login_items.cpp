@@ -1,5 +1,8 @@
 #include "platform/linux/system/xdg_login_items.h"
 
+#include "platform/files/file_system.h"
+#include "platform/linux/outside_reads.h"
+
 #include "foundation/atomic_file.h"
 
 #include <cerrno>
@@ -97,6 +100,11 @@ std::optional<std::pair<std::filesystem::path, std::string>> folderProblem(const
     return std::nullopt;
 }
 
+// What an autostart folder that does not answer (a file system that hangs) answers in words.
+std::string unansweredFolder(const std::filesystem::path& path) {
+    return path.parent_path().string() + " does not answer";
+}
+
 } // namespace
 
 XdgLoginItems::XdgLoginItems(std::string bundleIdentifier, std::filesystem::path executable)
@@ -179,7 +187,34 @@ XdgLoginItems::Found XdgLoginItems::inspect(const std::filesystem::path& path) c
     return hidden ? Found::oursHidden : Found::ours;
 }
 
+template <class Call>
+auto XdgLoginItems::answeredWithin(const std::filesystem::path& path, Call call,
+                                   decltype(call(std::declval<const XdgLoginItems&>())) unanswered) const {
+    return writeWithin(
+        path.string(), platform::kOutsideReadDeadline, [self = *this, call = std::move(call)] { return call(self); },
+        std::move(unanswered));
+}
+
+Expected<void, Error> XdgLoginItems::changedWithin(const std::filesystem::path& path,
+                                                   Expected<void, Error> (XdgLoginItems::*change)() const) const {
+    if (path.empty()) {
+        return (this->*change)();
+    }
+    return answeredWithin(
+        path, [change](const XdgLoginItems& self) { return (self.*change)(); },
+        Expected<void, Error>(unexpected(Error::posix(
+            ETIMEDOUT, "The login item could not be changed: " + unansweredFolder(path) + ".", path.string()))));
+}
+
 Expected<void, Error> XdgLoginItems::registerMainApp() {
+    return changedWithin(entryPath(), &XdgLoginItems::registerNow);
+}
+
+Expected<void, Error> XdgLoginItems::unregisterMainApp() {
+    return changedWithin(entryPath(), &XdgLoginItems::unregisterNow);
+}
+
+Expected<void, Error> XdgLoginItems::registerNow() const {
     const std::filesystem::path path = entryPath();
     if (path.empty()) {
         return unexpected(Error::posix(ENOENT, "The login item could not be changed: there is no autostart folder."));
@@ -201,7 +236,7 @@ Expected<void, Error> XdgLoginItems::registerMainApp() {
     // The temporary file gets a fresh name of its own, created exclusively: nothing another program
     // put in the folder (a link, a FIFO) is opened or written through.
     const std::string text = entryText();
-    AtomicWriteOptions options;
+    AtomicWriteOptions options = givenUpReplacesNothing();
     options.links = AtomicWriteOptions::Links::replace;
     if (auto written = writeFileAtomically(
             path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), options);
@@ -212,7 +247,7 @@ Expected<void, Error> XdgLoginItems::registerMainApp() {
     return {};
 }
 
-Expected<void, Error> XdgLoginItems::unregisterMainApp() {
+Expected<void, Error> XdgLoginItems::unregisterNow() const {
     const std::filesystem::path path = entryPath();
     if (path.empty()) {
         return {};
@@ -237,6 +272,12 @@ std::optional<std::string> XdgLoginItems::changeRefusal() const {
     if (path.empty()) {
         return std::nullopt;
     }
+    return answeredWithin(
+        path, [path](const XdgLoginItems& self) { return self.changeRefusalOf(path); },
+        std::optional<std::string>("The login item cannot be changed: " + unansweredFolder(path) + "."));
+}
+
+std::optional<std::string> XdgLoginItems::changeRefusalOf(const std::filesystem::path& path) const {
     if (const std::optional<std::string> what = foreignness(inspect(path))) {
         return "The login item cannot be changed: " + path.string() + " " + *what + ". Remove it to let " +
                "Zelmar Vek open at login.";
@@ -251,7 +292,13 @@ std::optional<std::string> XdgLoginItems::changeRefusal() const {
 
 LoginItemStatus XdgLoginItems::status() const {
     const std::filesystem::path path = entryPath();
-    return !path.empty() && inspect(path) == Found::ours ? LoginItemStatus::enabled : LoginItemStatus::notRegistered;
+    if (path.empty()) {
+        return LoginItemStatus::notRegistered;
+    }
+    // An entry that does not answer is taken as none: nothing is known to start the program.
+    const bool ours = answeredWithin(
+        path, [path](const XdgLoginItems& self) { return self.inspect(path) == Found::ours; }, false);
+    return ours ? LoginItemStatus::enabled : LoginItemStatus::notRegistered;
 }
 
 } // namespace zelmar::platform::linux_host

@@ -14,6 +14,10 @@
 // - Registering writes the entry through a temporary file renamed into place, so a failed write
 //   leaves what was there. A missing autostart folder is made; one that cannot be made or written
 //   fails with the system's reason.
+// - Every look at the folder and every change of it is an outside call (platform/linux/
+//   outside_reads.h): on a folder that does not answer (a file system that hangs) a change fails,
+//   saying so, and leaves what was there, the status is not registered, and the refusal says that
+//   the folder does not answer.
 // Main thread only.
 
 #include "platform/system/login_items.h"
@@ -21,6 +25,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace zelmar::platform::linux_host {
 
@@ -44,6 +49,16 @@ public:
 private:
     enum class Found { missing, ours, oursHidden, foreign, link, notAFile, unreadable };
     Found inspect(const std::filesystem::path& path) const;
+    // `call` of a copy of these items, a look at or a change of `path`, answered within the outside
+    // deadline, else `unanswered`.
+    template <class Call>
+    auto answeredWithin(const std::filesystem::path& path, Call call,
+                        decltype(call(std::declval<const XdgLoginItems&>())) unanswered) const;
+    Expected<void, Error> changedWithin(const std::filesystem::path& path,
+                                        Expected<void, Error> (XdgLoginItems::*change)() const) const;
+    Expected<void, Error> registerNow() const;
+    Expected<void, Error> unregisterNow() const;
+    std::optional<std::string> changeRefusalOf(const std::filesystem::path& path) const;
     // What makes what was found another program's ("is a link" …); none for a missing entry or
     // our own.
     static std::optional<std::string> foreignness(Found found);

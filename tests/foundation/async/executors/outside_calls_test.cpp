@@ -7,6 +7,9 @@
 #include <string>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace zelmar {
 namespace {
 
@@ -32,6 +35,34 @@ TEST(OutsideCalls, ACallAnswersItsResultOrNoneOnceItsDeadlinePassed) {
     EXPECT_EQ(answer, std::nullopt);
     release.set_value();
     hasReturned.wait();
+}
+
+// A call given up on tells its late handler what it answered once it returns, and knows while it
+// runs that its caller gave up; a call answered in time hands nothing to the handler.
+TEST(OutsideCalls, ACallGivenUpOnAnswersItsLateHandlerAndKnowsItWasGivenUp) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto late = std::make_shared<std::promise<std::optional<int>>>();
+    std::future<std::optional<int>> lateAnswer = late->get_future();
+    auto knewGivenUp = std::make_shared<std::optional<bool>>();
+    const std::optional<int> answer = callWithin(
+        [released, knewGivenUp] {
+            released.wait();
+            *knewGivenUp = outsideCallGivenUp();
+            return 1;
+        },
+        0ms, [late](std::optional<int> value) { late->set_value(value); });
+    EXPECT_EQ(answer, std::nullopt);
+    release.set_value();
+    ASSERT_EQ(lateAnswer.wait_for(60s), std::future_status::ready);
+    EXPECT_EQ(lateAnswer.get(), std::optional(1));
+    EXPECT_EQ(*knewGivenUp, std::optional(true));
+
+    bool handedLate = false;
+    EXPECT_EQ(callWithin([] { return outsideCallGivenUp(); }, 1h, [&](std::optional<bool>) { handedLate = true; }),
+              std::optional(false));
+    EXPECT_FALSE(handedLate);
+    EXPECT_FALSE(outsideCallGivenUp()) << "outside any call";
 }
 
 // While the program quits, a wait that began before ends at once, and one that begins then ends
@@ -70,6 +101,19 @@ TEST(OutsideCalls, WithinAnInPlaceScopeTheCallerMakesTheCallsItself) {
     const std::optional<std::thread::id> outside = caller();
     ASSERT_TRUE(outside);
     EXPECT_NE(*outside, std::this_thread::get_id());
+}
+
+// A forked child has none of the threads the calls are handed to, so it makes its calls itself.
+TEST(OutsideCalls, AForkedChildMakesItsCallsInPlace) {
+    ASSERT_EQ(callWithin([] { return 1; }, 1h), std::optional(1)) << "the calls' threads are there before the fork";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(callWithin([] { return 2; }, 10s) == std::optional(2) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace

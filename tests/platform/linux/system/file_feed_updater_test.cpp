@@ -2,8 +2,11 @@
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
+#include "foundation/async/executors/outside_calls.h"
 #include "foundation/plist/property_list.h"
 
+#include "support/platform/answered_again.h"
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/platform/update_feed_fixture.h"
 #include "support/temporary_folder.h"
 
@@ -52,6 +55,13 @@ protected:
                 .publicKey = kEd25519PublicKey,
                 .archives = archives,
                 .bundleIdentifier = "co.orvento.ZelmarVek"};
+    }
+    // The one-item feed, whose archive is read by `archives`, given up on at once when it hangs.
+    UpdateFeedSource hangingArchiveSource(std::shared_ptr<test_support::HangingArchiveEntries> archives) {
+        UpdateFeedSource hanging = source(writeFeed());
+        hanging.archives = std::move(archives);
+        hanging.archiveDeadline = std::chrono::milliseconds(0);
+        return hanging;
     }
     FileFeedUpdater::CheckCycle cycle() { return {clock, executor, kInterval}; }
     // Runs the main executor and the checks' work until neither has any left.
@@ -399,9 +409,7 @@ TEST_F(FileFeedUpdaterTest, AThousandItemsNamingOneArchiveReadItOnce) {
 TEST_F(FileFeedUpdaterTest, AnArchiveThatDoesNotAnswerEndsTheCheckAtItsDeadline) {
     // Were the check to wait for it, each would end after these 10 s with another reason.
     const auto hanging = std::make_shared<test_support::HangingArchiveEntries>(std::chrono::seconds(10));
-    UpdateFeedSource hangingSource = source(writeFeed());
-    hangingSource.archives = hanging;
-    hangingSource.archiveDeadline = std::chrono::milliseconds(0);
+    const UpdateFeedSource hangingSource = hangingArchiveSource(hanging);
     RecordingDelegate delegate;
     std::vector<FileFeedUpdater::Notice> told;
     std::vector<std::string> reports;
@@ -420,6 +428,91 @@ TEST_F(FileFeedUpdaterTest, AnArchiveThatDoesNotAnswerEndsTheCheckAtItsDeadline)
                                              "item 0: its archive did not answer within 0 seconds"};
     EXPECT_EQ(told, (std::vector{unanswered, unanswered}));
     EXPECT_EQ(reports, (std::vector<std::string>(2, "Update left out: " + unanswered.reason)));
+}
+
+// A check asked for while an earlier one's read still hangs fails at once, with no read of its own:
+// each would leave another thread waiting on the folder, until the outside calls had none left for
+// any read of the program. Tried with the feed and with an archive on a folder that hangs.
+TEST_F(FileFeedUpdaterTest, ChecksWhileAReadOfTheFeedStillHangsLeaveNoOtherThreadWaiting) {
+    for (const bool feedHangs : {true, false}) {
+        SCOPED_TRACE(feedHangs ? "the feed hangs" : "an archive hangs");
+        test_support::HangingFuseFolder hangingFolder(std::chrono::minutes(2));
+        if (feedHangs && !hangingFolder.mounted()) {
+            GTEST_SKIP() << hangingFolder.failure();
+        }
+        const auto hangingArchives = std::make_shared<test_support::HangingArchiveEntries>(std::chrono::minutes(2));
+        UpdateFeedSource hanging = hangingArchiveSource(hangingArchives);
+        if (feedHangs) {
+            hanging.feedURL = "file://" + (hangingFolder.path() / "feed.plist").string();
+            hanging.feedDeadline = std::chrono::milliseconds(0);
+        }
+        RecordingDelegate delegate;
+        std::vector<FileFeedUpdater::Notice> told;
+        FileFeedUpdater updater(
+            delegate, hanging, work, "199", cycle(),
+            [](const FileFeedUpdater::Presentation&, std::function<void()>) { ADD_FAILURE() << "offered"; },
+            [&](const FileFeedUpdater::Notice& notice) { told.push_back(notice); }, [](const std::string&) {});
+        updater.startUpdater();
+        // More checks than the outside calls have threads.
+        constexpr int kChecks = 70;
+        for (int check = 0; check < kChecks; ++check) {
+            updater.checkForUpdates();
+            settle();
+        }
+        ASSERT_EQ(told.size(), std::size_t{kChecks});
+        EXPECT_EQ(told.back().kind, FileFeedUpdater::Notice::Kind::feedUnusable);
+        EXPECT_EQ(callWithin([] { return 1; }, std::chrono::seconds(10)), std::optional(1))
+            << "the checks left no thread for another read";
+        if (!feedHangs) {
+            EXPECT_TRUE(hangingArchives->entered());
+            EXPECT_EQ(hangingArchives->reads(), 1);
+        }
+        hangingArchives->release();
+    }
+}
+
+// Once a read that hung answers, however late, the next check reads afresh: the user's next check and
+// the next scheduled one offer the update, and the late answer is taken for neither.
+TEST_F(FileFeedUpdaterTest, OnceAnArchiveThatHungAnswersTheNextCheckReadsItAfresh) {
+    for (const bool userAsks : {true, false}) {
+        SCOPED_TRACE(userAsks ? "the user asks again" : "the next scheduled check");
+        const auto hangingArchives = std::make_shared<test_support::HangingArchiveEntries>();
+        const UpdateFeedSource hanging = hangingArchiveSource(hangingArchives);
+        RecordingDelegate delegate;
+        std::vector<FileFeedUpdater::Presentation> offered;
+        std::vector<std::string> reports;
+        FileFeedUpdater updater(
+            delegate, hanging, work, "199", cycle(),
+            [&](const FileFeedUpdater::Presentation& shown, std::function<void()> decided) {
+                offered.push_back(shown);
+                decided();
+            },
+            [](const FileFeedUpdater::Notice&) {}, [&](const std::string& report) { reports.push_back(report); });
+        updater.startUpdater();
+        updater.setAutomaticallyChecksForUpdates(!userAsks);
+        if (userAsks) {
+            updater.checkForUpdates();
+        }
+        settle();
+        ASSERT_TRUE(hangingArchives->entered());
+        hangingArchives->release();
+        ASSERT_TRUE(test_support::answeredAgain((folder / "good.zip").string()));
+        {
+            // The archive answers in time now.
+            const InPlaceOutsideCalls answering;
+            if (userAsks) {
+                updater.checkForUpdates();
+            } else {
+                clock.advance(kInterval, executor);
+            }
+            settle();
+        }
+        ASSERT_EQ(offered.size(), 1U);
+        EXPECT_EQ(offered[0].item.versionString, "200");
+        EXPECT_EQ(offered[0].userInitiated, userAsks);
+        EXPECT_EQ(reports,
+                  std::vector<std::string>{"Update left out: item 0: its archive did not answer within 0 seconds"});
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/linux/system/xdg_login_items.h"
 
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <fcntl.h>
@@ -217,6 +219,31 @@ TEST_F(XdgLoginItemsTest, ARelativeConfigHomeFallsBackToTheHomeAndAnUnsafeIdenti
     EXPECT_TRUE(unsafe.entryPath().empty());
     EXPECT_FALSE(unsafe.registerMainApp().has_value());
     EXPECT_EQ(unsafe.status(), LoginItemStatus::notRegistered);
+}
+
+// An autostart folder on a file system that hangs holds no call past the deadline: a change fails,
+// saying so, the status is not registered and the refusal names the folder that does not answer.
+TEST_F(XdgLoginItemsTest, AnAutostartFolderThatDoesNotAnswerHoldsNoCall) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    ::setenv("XDG_CONFIG_HOME", hanging.path().c_str(), 1);
+    const std::string folder = (hanging.path() / "autostart").string();
+    const std::pair<const char*, std::function<Expected<void, Error>()>> changes[] = {
+        {"register", [&] { return items.registerMainApp(); }},
+        {"unregister", [&] { return items.unregisterMainApp(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        const Expected<void, Error> changed = change();
+        ASSERT_FALSE(changed);
+        EXPECT_EQ(changed.error().localizedDescription(),
+                  "The login item could not be changed: " + folder + " does not answer.");
+    }
+    EXPECT_EQ(items.status(), LoginItemStatus::notRegistered);
+    EXPECT_EQ(items.changeRefusal(), "The login item cannot be changed: " + folder + " does not answer.");
+    EXPECT_TRUE(hanging.hangs()) << "a call waited for the folder until it gave up";
 }
 
 } // namespace
