@@ -4,13 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/support/bench_fixtures.h"
+#include "bench/support/bench_store.h"
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/spawn.h"
 #include "items/resolution/item_store.h"
 #include "support/items/resolver_doubles.h"
-#include "support/store/recording_defaults_backend.h"
 
 namespace zelmar::bench {
 namespace {
@@ -24,12 +23,8 @@ Task<void> collect(Task<std::optional<ItemStore::Results>> request, std::optiona
 
 struct ResolutionFixture {
     ResolutionFixture() {
-        ZelmarStore::Configuration configuration;
-        configuration.backend = std::make_shared<testing::RecordingDefaultsBackend>();
-        configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(main, clock);
-        store = ZelmarStore::load(std::move(configuration));
-        PaletteConfiguration palette = PaletteConfiguration::makeNew("Bench", numberedUuid(250, 1));
-        palette.id = numberedUuid(251, 1);
+        store = loadInMemoryStore(main, clock);
+        PaletteConfiguration palette = benchPalette();
         for (int index = 0; index < kItemCount; ++index) {
             PaletteItem item = PaletteItem::makeBareItem(numberedUuid(1, index), PaletteItemKind::file);
             item.path = "/Users/someone/Projects/Document " + std::to_string(index);

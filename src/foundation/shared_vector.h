@@ -68,6 +68,12 @@ public:
 
     // Whether this and `other` hold the very same buffer.
     bool sharesBufferWith(const SharedVector& other) const { return items_ == other.items_; }
+    // A handle on the buffer read now, which holds no element: `readsBuffer` tells whether a holder
+    // reads that very buffer. A buffer made later never matches it, even where memory is reused.
+    std::weak_ptr<const void> bufferHandle() const { return items_; }
+    bool readsBuffer(const std::weak_ptr<const void>& handle) const {
+        return !handle.owner_before(items_) && !items_.owner_before(handle);
+    }
 
     // The vector to change, copied first when another holder shares it.
     std::vector<T>& edit() {

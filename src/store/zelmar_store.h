@@ -151,6 +151,19 @@ public:
 
     // Palettes (PaletteUpdates, ClaimMetadataReports).
     std::optional<PaletteConfiguration> palette(const Uuid& id) const { return palettes_.palette(id); }
+    // The stored palette itself, valid until the stored palettes next change; null when unknown.
+    const PaletteConfiguration* storedPalette(const Uuid& id) const { return palettes_.storedPalette(id); }
+    // Where the stored palette's first item `itemID` stands in its items; none when either is unknown.
+    std::optional<std::size_t> storedItemIndex(const Uuid& paletteID, const Uuid& itemID) const {
+        return palettes_.storedItemIndex(paletteID, itemID);
+    }
+    // The stored item itself, valid until the stored palettes next change; null when unknown.
+    const PaletteItem* storedItem(const Uuid& paletteID, const Uuid& itemID) const {
+        const std::optional<std::size_t> index = storedItemIndex(paletteID, itemID);
+        return index ? &storedPalette(paletteID)->items[*index] : nullptr;
+    }
+    // For tests and diagnostics: the work of finding palettes and items by identifier so far.
+    std::uint64_t paletteLookupSteps() const { return palettes_.lookupSteps(); }
     std::vector<PaletteConfiguration> palettesForDisplay(const Uuid& displayRecordID) const {
         return palettes_.palettesForDisplay(displayRecordID);
     }

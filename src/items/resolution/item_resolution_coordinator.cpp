@@ -23,12 +23,6 @@ bool isResolvable(const PaletteItem& item) {
                         [&item](std::string_view kind) { return item.kind == kind; });
 }
 
-const PaletteItem* firstItem(const PaletteConfiguration& palette, const Uuid& id) {
-    auto found = std::find_if(palette.items.begin(), palette.items.end(),
-                              [&id](const PaletteItem& item) { return item.id == id; });
-    return found == palette.items.end() ? nullptr : &*found;
-}
-
 // Whether the palette's resolvable items are exactly `items`, compared in place.
 bool hasResolvableItems(const PaletteConfiguration& palette, const std::vector<PaletteItem>& items) {
     auto expected = items.begin();
@@ -73,6 +67,8 @@ struct ItemResolutionCoordinator::Pass {
     std::map<Uuid, ResolvedItem> results;
     std::map<Uuid, Uuid> operationIDs;
     std::map<Uuid, Waiter> waiters;
+    // Where each of `items` stands: they change only in place.
+    IdentifierPositions<PaletteItem> itemPositions;
 };
 
 std::shared_ptr<ItemResolutionCoordinator> ItemResolutionCoordinator::create(Dependencies dependencies) {
@@ -127,10 +123,7 @@ PaletteItem ItemResolutionCoordinator::resolutionIdentity(PaletteItem item) {
 }
 
 const PaletteConfiguration* ItemResolutionCoordinator::storedPalette(const Uuid& paletteID) const {
-    const auto& palettes = store_.palettes();
-    auto found = std::find_if(palettes.begin(), palettes.end(),
-                              [&paletteID](const PaletteConfiguration& palette) { return palette.id == paletteID; });
-    return found == palettes.end() ? nullptr : &*found;
+    return store_.storedPalette(paletteID);
 }
 
 std::uint64_t ItemResolutionCoordinator::generation(const Uuid& paletteID) const {
@@ -140,6 +133,14 @@ std::uint64_t ItemResolutionCoordinator::generation(const Uuid& paletteID) const
 
 std::size_t ItemResolutionCoordinator::runningOperationCount() const {
     return operations_.runningCount();
+}
+
+std::uint64_t ItemResolutionCoordinator::lookupSteps() const {
+    std::uint64_t steps = saver_.lookupSteps() + retiredLookupSteps_;
+    for (const auto& [paletteID, pass] : resolutionPasses_) {
+        steps += pass.itemPositions.steps();
+    }
+    return steps;
 }
 
 // MARK: Requests and passes
@@ -214,7 +215,7 @@ void ItemResolutionCoordinator::beginResolutionPass(const Uuid& paletteID,
                 return;
             }
         }
-        previous = Pass{{}, running.itemIDs, running.generation, {}, running.operationIDs, {}};
+        previous = Pass{{}, running.itemIDs, running.generation, {}, running.operationIDs, {}, {}};
         previous->results = std::move(running.results);
     }
     std::optional<std::set<Uuid>> refreshSet = refreshing;
@@ -240,7 +241,7 @@ void ItemResolutionCoordinator::beginResolutionPass(const Uuid& paletteID,
         }
     }
     const D::Caller caller{paletteID, requestID, generation, waiter.trigger};
-    Pass pass{items, refreshSet, generation, {}, {}, {}};
+    Pass pass{items, refreshSet, generation, {}, {}, {}, {}};
     pass.waiters.insert_or_assign(requestID, std::move(waiter));
     for (const PaletteItem& stored : items) {
         const PaletteItem identity = resolutionIdentity(stored);
@@ -456,6 +457,7 @@ void ItemResolutionCoordinator::keepPass(const Uuid& paletteID, Pass pass) {
 ItemResolutionCoordinator::Pass ItemResolutionCoordinator::takePass(std::map<Uuid, Pass>::iterator pass) {
     const Uuid paletteID = pass->first;
     Pass taken = std::move(pass->second);
+    retiredLookupSteps_ += taken.itemPositions.steps();
     resolutionPasses_.erase(pass);
     for (const auto& [itemID, operationID] : taken.operationIDs) {
         releaseOperation(paletteID, operationID);
@@ -550,8 +552,7 @@ void ItemResolutionCoordinator::publish(const Uuid& paletteID, const ResolutionO
         return;
     }
     const std::uint64_t passGeneration = pass->second.generation;
-    const PaletteConfiguration* palette = storedPalette(paletteID);
-    const PaletteItem* found = palette ? firstItem(*palette, operation.item.id) : nullptr;
+    const PaletteItem* found = store_.storedItem(paletteID, operation.item.id);
     if (!found || !(resolutionIdentity(*found) == operation.item)) {
         cancelResolution(paletteID);
         return;
@@ -585,10 +586,8 @@ void ItemResolutionCoordinator::publish(const Uuid& paletteID, const ResolutionO
         current.operationIDs.erase(awaited);
         releaseOperation(paletteID, awaitedOperation);
     }
-    auto element = std::find_if(current.items.begin(), current.items.end(),
-                                [&](const PaletteItem& item) { return item.id == refreshed->id; });
-    if (element != current.items.end()) {
-        *element = *refreshed;
+    if (const std::optional<std::size_t> element = current.itemPositions.find(current.items, refreshed->id, 0)) {
+        current.items[*element] = *refreshed;
     }
     if (current.operationIDs.empty()) {
         progressDue_.erase(paletteID);
@@ -643,7 +642,7 @@ void ItemResolutionCoordinator::applyCustomAppIdentifier(const std::optional<std
                                                          const Uuid& itemID) {
     const auto& palettes = store_.palettes();
     const bool known = std::any_of(palettes.begin(), palettes.end(), [&](const PaletteConfiguration& palette) {
-        const PaletteItem* item = firstItem(palette, itemID);
+        const PaletteItem* item = store_.storedItem(palette.id, itemID);
         return item && item->kind == PaletteItemKind::app;
     });
     if (!known) {

@@ -27,6 +27,7 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
+#include "foundation/identifier_positions.h"
 #include "items/resolution/custom_app_identifier_follower.h"
 #include "items/resolution/item_resolver.h"
 #include "items/resolution/resolution_admission.h"
@@ -107,6 +108,9 @@ public:
     std::size_t runningOperationCount() const;
     std::size_t queuedOperationCount() const { return operations_.queuedCount(); }
     std::size_t operationTaskCount() const { return operationTasks_.count(); }
+    // For tests and diagnostics: the work of finding palettes and items by identifier so far, in
+    // the store, the saves and the passes.
+    std::uint64_t lookupSteps() const;
 
     // Items that take part in resolution: all but dividers, spacers, the Trash and Shortcuts.
     static std::vector<PaletteItem> resolvableItems(const PaletteConfiguration& palette);
@@ -168,6 +172,8 @@ private:
     std::map<Uuid, std::uint64_t> resolutionGenerationByPaletteID_;
     std::map<Uuid, Pass> resolutionPasses_;
     bool isStopped_ = false;
+    // The lookup steps of passes that ended.
+    std::uint64_t retiredLookupSteps_ = 0;
     // The palettes whose passes await each operation, with how many of their items do: a
     // completion finds its passes, and a cancelled pass's operations leave, without walking every
     // pass's items.

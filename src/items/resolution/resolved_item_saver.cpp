@@ -36,26 +36,25 @@ std::optional<PaletteItem> ResolvedItemSaver::saveItem(const PaletteItem& item, 
                                                        bool continuityIsProven,
                                                        const std::optional<Evidence>& evidence) {
     // Read in place: the palette is copied only when its saves are stored.
-    const std::vector<PaletteConfiguration>& palettes = store_.palettes();
-    const auto palette = std::ranges::find(palettes, paletteID, &PaletteConfiguration::id);
-    if (palette == palettes.end()) {
+    const PaletteItem* found = store_.storedItem(paletteID, item.id);
+    if (!found) {
         return std::nullopt;
     }
-    const auto found = std::ranges::find(palette->items, item.id, &PaletteItem::id);
-    if (found == palette->items.end()) {
-        return std::nullopt;
-    }
-    std::vector<PaletteItem>& saved = pending_[paletteID];
-    const auto earlier = std::ranges::find(saved, item.id, &PaletteItem::id);
+    Pending& saved = pending_[paletteID];
+    ++pendingLookups_;
+    const auto position = saved.positions.find(item.id);
+    const std::optional<std::size_t> earlier =
+        position != saved.positions.end() ? std::optional(position->second) : std::nullopt;
     // An item saved again continues from what it was saved as.
-    const PaletteItem& current = earlier != saved.end() ? *earlier : *found;
+    const PaletteItem& current = earlier ? saved.items[*earlier] : *found;
     PaletteItem resolved = resolveCustomization_
                                ? resolveCustomization_(current, item, continuityIsProven, continuityIsProven, evidence)
                                : item;
-    if (earlier != saved.end()) {
-        *earlier = resolved;
+    if (earlier) {
+        saved.items[*earlier] = resolved;
     } else {
-        saved.push_back(resolved);
+        saved.positions.emplace(item.id, saved.items.size());
+        saved.items.push_back(resolved);
     }
     return resolved;
 }
@@ -66,43 +65,45 @@ bool ResolvedItemSaver::storePending(Uuid paletteID) {
     if (pending == pending_.end()) {
         return true;
     }
-    const std::vector<PaletteItem> saved = std::move(pending->second);
+    const std::vector<PaletteItem> saved = std::move(pending->second.items);
     pending_.erase(pending);
     std::optional<PaletteConfiguration> palette = store_.palette(paletteID);
     if (!palette) {
         return false;
     }
-    std::map<Uuid, const PaletteItem*> byID;
+    // Where each saved item stands: the copy holds the stored items in their stored order. Each
+    // is its identifier's first item, the one the repeats check below keeps.
+    std::vector<std::pair<std::size_t, const PaletteItem*>> edits;
+    edits.reserve(saved.size());
     for (const PaletteItem& item : saved) {
-        byID.emplace(item.id, &item);
-    }
-    std::size_t edited = 0;
-    for (PaletteItem& element : palette->items.edit()) {
-        if (const auto found = byID.find(element.id); found != byID.end()) {
-            // Over what the store holds now: presentation set since the save stays.
-            PaletteItem item = *found->second;
-            keepPresentation(item, element);
-            element = std::move(item);
-            ++edited;
+        if (const std::optional<std::size_t> index = store_.storedItemIndex(paletteID, item.id)) {
+            edits.emplace_back(*index, &item);
         }
     }
-    if (edited == 0) {
+    if (edits.empty()) {
         return false;
     }
-    dropRepeatedItemsAndClampSections(*palette);
-    std::size_t kept = 0;
-    for (const PaletteItem& item : palette->items) {
-        kept += byID.contains(item.id) ? 1 : 0;
+    std::vector<PaletteItem>& items = palette->items.edit();
+    for (const auto& [index, savedItem] : edits) {
+        // Over what the store holds now: presentation set since the save stays.
+        PaletteItem item = *savedItem;
+        keepPresentation(item, items[index]);
+        items[index] = std::move(item);
     }
+    dropRepeatedItemsAndClampSections(*palette);
     store_.updatePalette(*std::move(palette));
     write_.request();
-    return kept == saved.size();
+    return edits.size() == saved.size();
 }
 
 void ResolvedItemSaver::storeAllPending() {
     while (!pending_.empty()) {
         storePending(pending_.begin()->first);
     }
+}
+
+std::uint64_t ResolvedItemSaver::lookupSteps() const {
+    return store_.paletteLookupSteps() + pendingLookups_;
 }
 
 } // namespace zelmar

@@ -10,7 +10,10 @@
 // (a write encodes the whole settings file, and a start that learns the identities of thousands of
 // items saves each as it resolves). The write leaves the storing to the backend, which stores in
 // the background: the main thread never waits for the file to be encoded and written, which for a
-// settings file of megabytes took hundreds of milliseconds a save. Main thread only.
+// settings file of megabytes took hundreds of milliseconds a save. A save finds its item in the
+// store and among the palette's waiting saves by identifier, and a store edits the saved items in
+// place: a start saves every item it resolves, and a walk for each grew with the square of the
+// items. Main thread only.
 
 #include "items/resolution/item_resolver.h"
 #include "store/zelmar_store.h"
@@ -20,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace zelmar {
@@ -42,18 +46,29 @@ public:
     // nothing changed); none when the palette no longer holds it.
     std::optional<PaletteItem> save(const Uuid& paletteID, const PaletteItem& stored, const ItemResolution& resolution);
     // Puts the palette's gathered saves in the store, in one update, over what it holds then; false
-    // when the palette's checks (repeats, sections) then dropped an item saved.
+    // when the palette no longer holds an item saved (its save is dropped).
     bool storePending(Uuid paletteID);
     // Every palette's.
     void storeAllPending();
+
+    // For tests and diagnostics: the work of finding saved items by identifier so far, in the
+    // store and among the waiting saves.
+    std::uint64_t lookupSteps() const;
 
 private:
     std::optional<PaletteItem> saveItem(const PaletteItem& item, const Uuid& paletteID, bool continuityIsProven,
                                         const std::optional<Evidence>& evidence);
 
+    // A palette's items saved since its last store, in the order saved, one for each item.
+    struct Pending {
+        std::vector<PaletteItem> items;
+        std::unordered_map<Uuid, std::size_t> positions;
+    };
+
     ZelmarStore& store_;
-    // By palette: the items saved since its last store, in the order saved, one for each item.
-    std::map<Uuid, std::vector<PaletteItem>> pending_;
+    std::map<Uuid, Pending> pending_;
+    // The saves looked up among the waiting ones.
+    std::uint64_t pendingLookups_ = 0;
     ResolveCustomization resolveCustomization_;
     CoalescedPass write_;
 };

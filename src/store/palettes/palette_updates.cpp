@@ -95,8 +95,30 @@ std::optional<PaletteConfiguration> PaletteUpdates::palette(const Uuid& id) cons
 
 const PaletteConfiguration* PaletteUpdates::storedPalette(const Uuid& id) const {
     const auto& palettes = domains_.palettes.get();
-    const auto found = std::ranges::find(palettes, id, &PaletteConfiguration::id);
-    return found == palettes.end() ? nullptr : &*found;
+    const std::optional<std::size_t> position = palettePositions_.find(palettes, id, domains_.palettes.revision());
+    return position ? &palettes[*position] : nullptr;
+}
+
+std::optional<std::size_t> PaletteUpdates::storedItemIndex(const Uuid& paletteID, const Uuid& itemID) const {
+    const PaletteConfiguration* palette = storedPalette(paletteID);
+    if (!palette) {
+        return std::nullopt;
+    }
+    ItemPositions& known = itemPositions_[paletteID];
+    if (!palette->items.readsBuffer(known.items) || palette->items.size() != known.count) {
+        known.items = palette->items.bufferHandle();
+        known.count = palette->items.size();
+        ++known.version;
+    }
+    return known.positions.find(palette->items, itemID, known.version);
+}
+
+std::uint64_t PaletteUpdates::lookupSteps() const {
+    std::uint64_t steps = palettePositions_.steps();
+    for (const auto& [paletteID, positions] : itemPositions_) {
+        steps += positions.positions.steps();
+    }
+    return steps;
 }
 
 std::vector<PaletteConfiguration> PaletteUpdates::palettesForDisplay(const Uuid& displayRecordID) const {
@@ -123,13 +145,12 @@ bool PaletteUpdates::updateRunningApplicationClaimEvidence(
 }
 
 void PaletteUpdates::updatePalette(PaletteConfiguration palette) {
-    const auto& stored = domains_.palettes.get();
-    const auto position = std::ranges::find(stored, palette.id, &PaletteConfiguration::id);
-    if (position == stored.end()) {
+    const PaletteConfiguration* position = storedPalette(palette.id);
+    if (!position) {
         Loggers::storage.error("Attempted to update unknown palette %{public}s", palette.id.uuidString());
         return;
     }
-    const std::size_t index = static_cast<std::size_t>(position - stored.begin());
+    const std::size_t index = static_cast<std::size_t>(position - domains_.palettes.get().data());
     // Read in place: nothing below stores palettes before the comparison with it.
     const std::uint64_t storedRevision = domains_.palettes.revision();
     const PaletteConfiguration& previous = *position;
@@ -239,6 +260,7 @@ void PaletteUpdates::deletePalette(const Uuid& paletteID) {
     auto palettes = domains_.palettes.get();
     std::erase_if(palettes, [&](const PaletteConfiguration& palette) { return palette.id == paletteID; });
     domains_.palettes.setAlwaysNotify(std::move(palettes));
+    itemPositions_.erase(paletteID);
     claimReports_.forget(paletteID);
     core_.markDirty({StoreDomain::palettes});
 

@@ -9,6 +9,9 @@
 //   disappeared and stores the palette only when it differs from the stored one. An unknown
 //   palette id is logged and ignored.
 // - Every change marks its domains dirty; the coalesced write of the core stores it.
+// - Palettes and their items are found by identifier from positions kept beside them: a start
+//   looks up every item it resolves and saves, and a walk for each made it grow with the square
+//   of the items.
 // - Main thread only; the core and the parts passed in must outlive this object.
 
 #include "model/applications/running_application_descriptor.h"
@@ -20,8 +23,12 @@
 #include "store/core/store_core.h"
 #include "store/exclusions/application_exclusion_filter.h"
 
+#include "foundation/identifier_positions.h"
+
+#include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace zelmar {
@@ -34,6 +41,11 @@ public:
     std::optional<PaletteConfiguration> palette(const Uuid& id) const;
     // The stored palette itself, valid until the stored palettes next change; null when unknown.
     const PaletteConfiguration* storedPalette(const Uuid& id) const;
+    // Where the stored palette's first item `itemID` stands in its items; none when the palette or
+    // the item is unknown.
+    std::optional<std::size_t> storedItemIndex(const Uuid& paletteID, const Uuid& itemID) const;
+    // For tests and diagnostics: the positions taken and looked up so far, palettes and items.
+    std::uint64_t lookupSteps() const;
     // The palettes shown on a display, each resolved with that display's overrides, in stored order.
     std::vector<PaletteConfiguration> palettesForDisplay(const Uuid& displayRecordID) const;
 
@@ -61,6 +73,20 @@ private:
     ApplicationExclusionFilter& exclusions_;
     ClaimEvidence& claimEvidence_;
     ClaimMetadataReports& claimReports_;
+    // Positions in the stored palettes and in each one's items, checked against them at every
+    // lookup and taken again when they no longer match.
+    // A palette's item positions are taken again only when its own items may have changed (they
+    // are another list, or of another length): a lookup of an item a palette does not hold, as
+    // each palette is asked for items of the others, then costs no walk of it for every change
+    // of any palette.
+    struct ItemPositions {
+        IdentifierPositions<PaletteItem> positions;
+        std::weak_ptr<const void> items;
+        std::size_t count = 0;
+        std::uint64_t version = 0;
+    };
+    mutable IdentifierPositions<PaletteConfiguration> palettePositions_;
+    mutable std::unordered_map<Uuid, ItemPositions> itemPositions_;
 };
 
 } // namespace zelmar

@@ -358,6 +358,48 @@ TEST_F(ItemResolutionPassTest, TheSavesOfTheResultsPublishedTogetherAreStoredInO
     }
 }
 
+// A start resolves and saves every item of every palette: finding each palette and item by its
+// identifier, in the store, the saves and the passes, costs no walk of the palettes or the items.
+TEST_F(ItemResolutionPassTest, AStartsLookupsOfPalettesAndItemsAreLinearInThem) {
+    struct Case {
+        int palettes;
+        int itemsEach;
+    };
+    for (const Case test : {Case{1, 1000}, Case{300, 2}}) {
+        SCOPED_TRACE(std::to_string(test.palettes) + " palettes of " + std::to_string(test.itemsEach));
+        itemStore_ = makeItemStore(&clock_);
+        std::vector<PaletteConfiguration> palettes;
+        for (int number = 0; number < test.palettes; ++number) {
+            PaletteConfiguration palette = makePalette(100000 + number);
+            palette.items = movedItems(number * test.itemsEach, test.itemsEach);
+            palettes.push_back(std::move(palette));
+        }
+        store_->setPalettes(palettes);
+        main_.runUntilIdle();
+        const std::uint64_t before = coordinator().lookupSteps();
+        std::vector<std::shared_ptr<RequestOutcome>> outcomes;
+        for (const PaletteConfiguration& palette : palettes) {
+            outcomes.push_back(request(palette.id));
+        }
+        // Two resolutions run at a time: every turn ends two and starts the next two.
+        while (!background_.isIdle() || !main_.isIdle()) {
+            background_.runUntilIdle();
+            main_.runUntilIdle();
+        }
+        const int items = test.palettes * test.itemsEach;
+        // A walk for each would take about items * items / 2 steps.
+        EXPECT_LT(coordinator().lookupSteps() - before, 40u * static_cast<std::uint64_t>(items));
+        for (std::size_t index = 0; index < palettes.size(); ++index) {
+            ASSERT_TRUE(outcomes[index]->results);
+            EXPECT_EQ(outcomes[index]->results->size(), static_cast<std::size_t>(test.itemsEach));
+            const PaletteConfiguration stored = *store_->palette(palettes[index].id);
+            for (const PaletteItem& item : stored.items) {
+                EXPECT_TRUE(item.path.starts_with("/Users/alex/Archive/")) << item.path;
+            }
+        }
+    }
+}
+
 TEST_F(ItemResolutionPassTest, AFinishedResolutionIsSavedAndKeepsSettingsChangedMeanwhile) {
     disk_.paths.insert("/Users/alex/Archive/A.txt");
     disk_.resolving.insert_or_assign("a",

@@ -230,6 +230,65 @@ TEST_F(StoreTest, UpdatingOnePaletteOfAThousandCopiesNoneOfTheOthers) {
     EXPECT_EQ(store->palettes()[kPalettes / 2 + 1].id, uuidNumber(kPalettes / 2 + 2));
 }
 
+// Palettes and items are found by identifier from positions kept beside them; whatever changes
+// the stored palettes, a lookup answers what they hold then.
+TEST_F(StorePaletteUpdateTest, PalettesAndItemsAreFoundByIdentifierWhateverChangedThem) {
+    const auto item = [this](int palette, int number) -> std::optional<Uuid> {
+        const PaletteItem* found = store_->storedItem(uuidNumber(palette), uuidNumber(number));
+        return found ? std::optional(found->id) : std::nullopt;
+    };
+    ASSERT_EQ(item(1, 12), uuidNumber(12));
+    ASSERT_EQ(store_->storedPalette(uuidNumber(2))->id, uuidNumber(2));
+
+    PaletteConfiguration three = makePalette(3);
+    three.items = {PaletteItem::makeDivider(uuidNumber(31))};
+    store_->addPalette(three, std::nullopt, {});
+    EXPECT_EQ(item(3, 31), uuidNumber(31)) << "an added palette";
+    store_->deletePalette(uuidNumber(1));
+    EXPECT_EQ(store_->storedPalette(uuidNumber(1)), nullptr) << "a deleted palette";
+    EXPECT_EQ(item(1, 12), std::nullopt);
+    EXPECT_EQ(store_->storedPalette(uuidNumber(3))->id, uuidNumber(3)) << "one whose place moved";
+
+    PaletteConfiguration edited = *store_->palette(uuidNumber(3));
+    edited.items = {PaletteItem::makeTrash(uuidNumber(32)), PaletteItem::makeDivider(uuidNumber(31))};
+    store_->updatePalette(edited);
+    EXPECT_EQ(store_->storedItemIndex(uuidNumber(3), uuidNumber(31)), 1u) << "an item whose place moved";
+    EXPECT_EQ(store_->storedItemIndex(uuidNumber(3), uuidNumber(32)), 0u) << "an item added";
+    EXPECT_EQ(item(3, 12), std::nullopt) << "an item of another palette";
+
+    PaletteConfiguration first = makePalette(1);
+    first.items = {PaletteItem::makeDivider(uuidNumber(11))};
+    store_->setPalettes({first, *store_->palette(uuidNumber(3))});
+    EXPECT_EQ(item(1, 11), uuidNumber(11)) << "palettes replaced together";
+    EXPECT_EQ(store_->storedPalette(uuidNumber(2)), nullptr);
+    EXPECT_EQ(store_->storedItemIndex(uuidNumber(3), uuidNumber(31)), 1u);
+}
+
+// Every palette is asked for items of the others (is this item still in any palette?): while
+// palettes change one after another, as a start stores each one's resolutions, such a question
+// costs no walk of the palettes that did not change.
+TEST_F(StorePaletteUpdateTest, AnItemAPaletteDoesNotHoldIsAnsweredWithoutAWalkOfItWhenAnotherChanges) {
+    constexpr int kItems = 1000;
+    constexpr int kChanges = 100;
+    PaletteConfiguration large = makePalette(3);
+    std::vector<PaletteItem> items;
+    for (int number = 0; number < kItems; ++number) {
+        items.push_back(PaletteItem::makeDivider(uuidNumber(1000 + number)));
+    }
+    large.items = std::move(items);
+    store_->addPalette(large, std::nullopt, {});
+    ASSERT_EQ(store_->storedItemIndex(uuidNumber(3), uuidNumber(1000 + kItems - 1)), kItems - 1u);
+    const std::uint64_t before = store_->paletteLookupSteps();
+    for (int change = 0; change < kChanges; ++change) {
+        PaletteConfiguration other = *store_->palette(uuidNumber(2));
+        other.name = "Renamed " + std::to_string(change);
+        store_->updatePalette(other);
+        EXPECT_EQ(store_->storedItemIndex(uuidNumber(3), uuidNumber(11)), std::nullopt);
+    }
+    // Taking the large palette's positions again for each change would take kItems steps each.
+    EXPECT_LT(store_->paletteLookupSteps() - before, 10u * kChanges);
+}
+
 TEST_F(StoreTest, PalettesForADisplayAreThoseTargetingItAndTheEveryDisplayOnes) {
     PaletteConfiguration here = makePalette(1);
     here.singleDisplayRecordID = uuidNumber(10);
