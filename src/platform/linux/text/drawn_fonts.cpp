@@ -150,10 +150,14 @@ std::string choiceKey(FcConfig& config, const DrawnFonts& drawn) {
             key << kind << " none " << path << '\n';
         }
     };
+    // Each path once, in path order: a configuration that has gathered its fonts lists the folders
+    // below its font folders as font folders too, one that has not lists only the configured ones,
+    // and the kept choice is written after the gathering and read before it.
     const auto addEach = [&](std::string_view kind, FcStrList* list, bool withFolders) {
         const StrList owned(list);
+        std::set<std::string> paths;
         for (FcChar8* item = owned ? FcStrListNext(owned.get()) : nullptr; item; item = FcStrListNext(owned.get())) {
-            addStatus(kind, text(item));
+            paths.insert(text(item));
             if (!withFolders) {
                 continue;
             }
@@ -161,9 +165,12 @@ std::string choiceKey(FcConfig& config, const DrawnFonts& drawn) {
             for (std::filesystem::recursive_directory_iterator entry(text(item), failure), end;
                  !failure && entry != end; entry.increment(failure)) {
                 if (entry->is_directory(failure)) {
-                    addStatus(kind, entry->path().string());
+                    paths.insert(entry->path().string());
                 }
             }
+        }
+        for (const std::string& path : paths) {
+            addStatus(kind, path);
         }
     };
     addEach("configuration", FcConfigGetConfigFiles(&config), false);

@@ -197,6 +197,23 @@ TEST_F(KeptFontChoiceTest, AChoiceKeptForTheSameFontsIsUsedWithoutBeingWrittenAg
     EXPECT_EQ(keptIdentity(), written);
 }
 
+TEST_F(KeptFontChoiceTest, AChoiceKeptForFontsInFoldersBelowTheConfiguredOneIsUsed) {
+    // As installed fonts lie, a folder for each kind and family below the configured one.
+    std::filesystem::create_directories(folder_.path() / "fonts" / "truetype" / "dejavu");
+    std::filesystem::create_directories(folder_.path() / "fonts" / "opentype");
+    for (const auto& [name, file] : kFontFiles) {
+        std::filesystem::rename(folder_.path() / "fonts" / name,
+                                folder_.path() / "fonts" / "truetype" / "dejavu" / name);
+    }
+    EXPECT_EQ(choose(), kSansAndSerifFiles.size());
+    const std::uintmax_t written = keptIdentity();
+    ASSERT_NE(written, 0u);
+
+    EXPECT_EQ(choose(), kSansAndSerifFiles.size());
+    EXPECT_EQ(names(shownFonts()), kSansAndSerifFiles);
+    EXPECT_EQ(keptIdentity(), written) << "the kept choice was made anew";
+}
+
 TEST_F(KeptFontChoiceTest, AChoiceKeptForOtherFontsIsMadeAnewAndKeptAgain) {
     ASSERT_TRUE(choose());
     // A face added to a family kept whole: the kept choice does not name it.
