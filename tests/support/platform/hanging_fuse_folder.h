@@ -55,12 +55,19 @@ public:
     explicit HangingFuseFolder(std::chrono::milliseconds hangsFor = std::chrono::seconds(10),
                                Answers answers = Answers::nothing)
         : hangsFor_(hangsFor), answers_(answers) {
+        // Mounted one folder below a folder of its own: a listing of the temporary folder (another
+        // test's file dialog, say) looks at the holder only, never at the folder that hangs.
         std::string pattern = (std::filesystem::temp_directory_path() / "hanging-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             failure_ = std::string("no mount point: ") + std::strerror(errno);
             return;
         }
-        path_ = pattern;
+        holder_ = pattern;
+        if (::mkdir((holder_ / "folder").c_str(), 0700) != 0) {
+            failure_ = std::string("no mount point: ") + std::strerror(errno);
+            return;
+        }
+        path_ = holder_ / "folder";
         device_ = mount();
         if (device_ < 0) {
             return;
@@ -88,6 +95,9 @@ public:
         }
         if (!path_.empty()) {
             ::rmdir(path_.c_str());
+        }
+        if (!holder_.empty()) {
+            ::rmdir(holder_.c_str());
         }
     }
 
@@ -357,6 +367,7 @@ private:
     std::chrono::milliseconds hangsFor_;
     Answers answers_;
     std::uint64_t lastNode_ = kRootNode;
+    std::filesystem::path holder_;
     std::filesystem::path path_;
     std::string failure_;
     int device_ = -1;
