@@ -92,7 +92,8 @@ def main():
         settled = [run["settled"] for run in runs]
         rest = [run["at rest"] for run in runs]
         print(f"{label}: settled min/median/max {min(settled):.1f}/{statistics.median(settled):.1f}/"
-              f"{max(settled):.1f} MB  (at rest, {arguments.wait:g} s before: {', '.join(f'{run:.1f}' for run in rest)} MB)")
+              f"{max(settled):.1f} MB  ({label}: {', '.join(f'{run:.1f}' for run in settled)} MB; at rest, "
+              f"{arguments.wait:g} s before: {', '.join(f'{run:.1f}' for run in rest)} MB)")
         for step in STEPS:
             above = [run[step] - run["settled"] for run in runs]
             print(f"  {arguments.wait:g} s after the {step}: above settled min/median/max {min(above):.1f}/"
