@@ -7,7 +7,9 @@ machine's load. The goal is to come back within 2 MB of the settled figure after
 Each run starts the program as bench/turns_bench.py does (three palettes of 8 application items
 (or --items) on a 1440x900 virtual screen with xcompmgr, the bottom one listing the minimized
 windows; with --folders N, each followed by N folder items, as bench/sweep_bench.py writes them) and
-waits until it is at rest (the "rest" line of its ready file), then, in turn:
+waits until it is at rest (the "rest" line of its ready file) and --wait seconds more, as long as after
+each step: its idle ticks map again some of the code that the give-back at rest let go of, as they do
+after each step's give-back, so that the settled figure and the steps' are taken alike. Then, in turn:
 - sweep: the pointer goes back and forth along the bottom palette for 10 s at 60 moves per second
   (bench/sweep_driver.cpp), then leaves for the middle of the screen;
 - flights: five times, the simulated browser window is minimized into the bottom palette and
@@ -17,10 +19,12 @@ waits until it is at rest (the "rest" line of its ready file), then, in turn:
 The resident memory is read before each step and --wait seconds after it (nothing else is asked of
 the program meanwhile: answering a question runs code of its own), with its anonymous part apart:
 the rest is pages mapped from files (code run again since the last give-back, fonts), which the
-system takes back from the file cache whenever it needs them.
+system takes back from the file cache whenever it needs them. The figure at rest, before that wait, is
+printed too. With --smaps FOLDER, the program's smaps and smaps_rollup are kept there once settled and
+after each step (<run>.<moment>.smaps), for a diff by mapping.
 
 Usage: bench/memory_bench.py [--build build/default] [--runs 3] [--items 8] [--folders 0] [--wait 30] [--settle 1.5]
-                          [--displays FIRST-LAST]
+                          [--smaps FOLDER] [--displays FIRST-LAST]
 """
 
 import os
@@ -32,6 +36,9 @@ import sweep_bench
 import turns_bench
 
 STEPS = ["sweep", "ten flights", "editor opened and closed"]
+# The name of each moment's smaps files.
+SMAPS_MOMENTS = {"settled": "settled", "sweep": "sweep", "ten flights": "flights",
+                 "editor opened and closed": "editor"}
 
 
 def run_once(arguments, app, bundle, driver):
@@ -43,7 +50,11 @@ def run_once(arguments, app, bundle, driver):
         def measure(step):
             figures[step] = sweep_bench.resident_megabytes(pid)
             anonymous[step] = sweep_bench.resident_megabytes(pid, "RssAnon")
+            if arguments.smaps and step in SMAPS_MOMENTS:
+                sweep_bench.keep_smaps(pid, arguments.smaps, SMAPS_MOMENTS[step])
 
+        measure("at rest")
+        time.sleep(arguments.wait)
         measure("settled")
 
         program.drive("sweep", 10, 60)
@@ -65,8 +76,13 @@ def run_once(arguments, app, bundle, driver):
 
 def main():
     parser = turns_bench.session_parser(3)
-    parser.add_argument("--wait", type=float, default=30, help="seconds after each step before its figure")
+    parser.add_argument("--wait", type=float, default=30,
+                        help="seconds after each step, and after the rest, before its figure")
+    parser.add_argument("--smaps", metavar="FOLDER",
+                        help="keep the program's smaps and smaps_rollup of each run once settled and after each step")
     arguments = parser.parse_args()
+    if arguments.smaps:
+        os.makedirs(arguments.smaps, exist_ok=True)
     bundle, app, driver = turns_bench.build_parts(arguments)
 
     measured = [run_once(arguments, app, bundle, driver) for _ in range(arguments.runs)]
@@ -74,8 +90,10 @@ def main():
           f"{f' and {arguments.folders} folders' if arguments.folders else ''} per palette")
     for label, runs in (("resident", [run for run, _ in measured]), ("anonymous", [run for _, run in measured])):
         settled = [run["settled"] for run in runs]
+        rest = [run["at rest"] for run in runs]
         print(f"{label}: settled min/median/max {min(settled):.1f}/{statistics.median(settled):.1f}/"
-              f"{max(settled):.1f} MB")
+              f"{max(settled):.1f} MB  ({label}: {', '.join(f'{run:.1f}' for run in settled)} MB; at rest, "
+              f"{arguments.wait:g} s before: {', '.join(f'{run:.1f}' for run in rest)} MB)")
         for step in STEPS:
             above = [run[step] - run["settled"] for run in runs]
             print(f"  {arguments.wait:g} s after the {step}: above settled min/median/max {min(above):.1f}/"

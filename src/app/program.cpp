@@ -6,6 +6,7 @@
 #include "app/core/shell/crash_report_setup.h"
 
 #include "central/zelmar_model.h"
+#include "editor/widgets/symbol_icon.h"
 #include "model/palettes/cells/palette_presentation_item.h"
 #include "palette/root_view/palette_root_view.h"
 #include "palette/window/views/palette_hosting_widget.h"
@@ -416,6 +417,8 @@ void Program::releaseCodePagesAfterWork() {
         // and buttons) in Qt's pixmap cache until that passes its limit; what stays open draws its
         // own again when it next paints. The palettes keep no drawings there.
         QPixmapCache::clear();
+        // Likewise the symbols drawn for the editor's buttons and segments, which keep their own.
+        editor::forgetSymbolIconDrawings();
     }
     windowClosedSinceGiveBack_ = false;
     ++codePageReleases_;

@@ -1,5 +1,6 @@
 #include "support/app/program_fixture.h"
 
+#include "editor/widgets/symbol_icon.h"
 #include "palette/root_view/palette_root_view.h"
 #include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_displays.h"
@@ -413,9 +414,9 @@ TEST_F(ProgramAtRestTest, AWindowThatClosesGivesItsOwnCodeBackThoughThePalettesP
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
-// The style's drawings of a closed window's controls, kept in Qt's pixmap cache, go with the
-// give-back after it closed.
-TEST_F(ProgramAtRestTest, AWindowThatClosesLeavesNoStyleDrawingsCached) {
+// The drawings of a closed window's controls, kept in Qt's pixmap cache by the style and by the
+// editor for its symbol icons, go with the give-back after it closed.
+TEST_F(ProgramAtRestTest, AWindowThatClosesLeavesNoDrawingsOfItsControlsCached) {
     PaletteRootView* root = startUntilStartUpHasGivenBack();
     ASSERT_NE(root, nullptr);
     const std::uint64_t before = program.codePageReleases();
@@ -424,11 +425,14 @@ TEST_F(ProgramAtRestTest, AWindowThatClosesLeavesNoStyleDrawingsCached) {
     editor->show();
     const QString drawing = QStringLiteral("a control of the closing window");
     ASSERT_TRUE(QPixmapCache::insert(drawing, QPixmap(64, 64)));
+    const QIcon symbol = editor::symbolIcon(QStringLiteral("trash"));
+    ASSERT_GT(editor::symbolIconDrawingsRemembered(), 0u);
     editor->close();
     clock.advance(Program::kCodePagesKeptWhileActive);
     ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
     QPixmap kept;
     EXPECT_FALSE(QPixmapCache::find(drawing, &kept));
+    EXPECT_EQ(editor::symbolIconDrawingsRemembered(), 0u);
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

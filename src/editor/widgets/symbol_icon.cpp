@@ -6,8 +6,17 @@
 
 namespace zelmar::editor {
 
-QIcon symbolIcon(const QString& name, double pointSize, QColor color) {
+namespace {
+
+const ui::SymbolCatalog& iconCatalog() {
     static const ui::SymbolCatalog catalog;
+    return catalog;
+}
+
+} // namespace
+
+QIcon symbolIcon(const QString& name, double pointSize, QColor color) {
+    const ui::SymbolCatalog& catalog = iconCatalog();
     constexpr double kScale = 2;
     ui::SymbolConfiguration configuration;
     configuration.pointSize = pointSize;
@@ -16,6 +25,14 @@ QIcon symbolIcon(const QString& name, double pointSize, QColor color) {
     QPixmap pixmap = QPixmap::fromImage(catalog.image(name, configuration, kScale));
     pixmap.setDevicePixelRatio(kScale);
     return QIcon(pixmap);
+}
+
+std::size_t symbolIconDrawingsRemembered() {
+    return iconCatalog().rememberedImages();
+}
+
+void forgetSymbolIconDrawings() {
+    iconCatalog().forgetImages();
 }
 
 } // namespace zelmar::editor

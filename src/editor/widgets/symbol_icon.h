@@ -8,8 +8,15 @@
 #include <QIcon>
 #include <QString>
 
+#include <cstddef>
+
 namespace zelmar::editor {
 
 QIcon symbolIcon(const QString& name, double pointSize = 16, QColor color = Qt::black);
+
+// The drawings remembered for the icons made so far, for an editor that rebuilds its controls; the
+// icons keep their own copies. Let go of once the editor's windows have closed.
+std::size_t symbolIconDrawingsRemembered();
+void forgetSymbolIconDrawings();
 
 } // namespace zelmar::editor

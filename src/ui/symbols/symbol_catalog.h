@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -57,6 +58,9 @@ public:
     // Draws the symbol filling `rect`.
     void draw(QPainter& painter, const QRectF& rect, const QString& name,
               const SymbolConfiguration& configuration) const;
+    // The images remembered so far, and letting go of them: each keeps its painter's engine too.
+    std::size_t rememberedImages() const { return drawn_.size(); }
+    void forgetImages() const { drawn_.clear(); }
 
 private:
     struct Drawn {
