@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "central/requests/icon_source_changes.h"
 #include "palette_model/palette_model.h"
 
 namespace zelmar {
@@ -27,8 +26,8 @@ void ResolutionDelivery::apply(const Models& models, std::vector<ResolvedItem> r
     if (first == table.end()) {
         return;
     }
-    const std::set<std::string> changed =
-        ItemIconSourceChanges::itemIconSourceChanges((*first)->resolvedItems(), resolvedItems);
+    const std::set<std::string> changed = reportedIconSources_.reportAnew(
+        ItemIconSourceChanges::changedIconSources((*first)->resolvedItems(), resolvedItems));
     if (!changed.empty() && onItemIconSourcesChanged) {
         onItemIconSourcesChanged(changed);
     }

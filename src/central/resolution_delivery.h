@@ -5,8 +5,9 @@
 // resolved: unresolved results carry the mark whatever the resolver said.
 //
 // - `apply` hands one adjusted list to every model of the palette (one per display), after the
-//   icon sources that changed against the palette's first model were reported; results for a
-//   palette without models only update the failure memory.
+//   icon sources that changed against the palette's first model were reported, those that another
+//   palette's resolution reported in the same state left out (ReportedItemIconSources); results
+//   for a palette without models only update the failure memory.
 // - Assigning resolved items always runs a model's update, even when the list is equal.
 // Main thread only.
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "central/requests/icon_source_changes.h"
 #include "foundation/uuid.h"
 #include "model/items/resolved_item.h"
 
@@ -41,6 +43,7 @@ public:
 
 private:
     std::set<Uuid> failedMountItemIDs_;
+    ReportedItemIconSources reportedIconSources_;
 };
 
 } // namespace zelmar

@@ -390,6 +390,39 @@ TEST_F(ZelmarModelTest, ChangedIconSourcesAreReportedOnceAgainstThePalettesFirst
     }
 }
 
+// Palettes holding the same application resolve it one after another, each on its own pass. The
+// icon cache reloads a path it is told of, and every palette showing the path draws it again: a
+// path is told again only when what it is drawn from differs from what was told last.
+TEST_F(ZelmarModelTest, APathOtherPalettesResolvedToTheSameSourceIsNotReportedAgain) {
+    std::vector<PaletteConfiguration> palettes;
+    for (int number = 1; number <= 3; ++number) {
+        PaletteConfiguration apps = palette(number, "Apps " + std::to_string(number), builtInID);
+        apps.items = {applicationItem(number * 100 + 1, "Browser")};
+        palettes.push_back(apps);
+    }
+    storePalettes(palettes);
+    makeModel();
+    std::vector<std::set<std::string>> reports;
+    const Connection reporting =
+        model->itemIconSourcesChanged().connect([&](const std::set<std::string>& paths) { reports.push_back(paths); });
+    const auto deliver = [&](int number, ResolvedItem::Status status) {
+        ResolvedItem resolved = resolvedApplication(palettes[number - 1].items.front(), "com.example.Browser");
+        resolved.status = status;
+        model->applyResolvedItems({resolved}, uuidNumber(number), true, true);
+        return std::exchange(reports, {});
+    };
+    const std::vector<std::set<std::string>> browser{{"/Applications/Browser.app"}};
+    EXPECT_EQ(deliver(1, ResolvedItem::Status::resolved), browser);
+    EXPECT_EQ(deliver(2, ResolvedItem::Status::resolved), std::vector<std::set<std::string>>{})
+        << "the first palette's report reloaded it";
+    EXPECT_EQ(deliver(3, ResolvedItem::Status::missing), browser);
+    EXPECT_EQ(deliver(1, ResolvedItem::Status::missing), std::vector<std::set<std::string>>{});
+    EXPECT_EQ(deliver(2, ResolvedItem::Status::missing), std::vector<std::set<std::string>>{});
+    EXPECT_EQ(deliver(2, ResolvedItem::Status::resolved), browser) << "back from what was told last";
+    EXPECT_EQ(model->paletteModel(uuidNumber(3))->resolvedItems().front().status, ResolvedItem::Status::missing)
+        << "every result still reaches its palette";
+}
+
 TEST_F(ZelmarModelTest, CustomizationOverridesReachOnlyApplicationItemsThatModelsHold) {
     const PaletteItem browser = applicationItem(101, "Browser");
     PaletteItem folder;

@@ -11,13 +11,9 @@ std::optional<std::string> standardizedPath(const std::optional<Url>& url) {
 }
 
 bool iconSourceUnchanged(const ResolvedItem& previous, const ResolvedItem& current) {
-    return previous.status == current.status && previous.item->kind == current.item->kind &&
-           ItemIconSourceChanges::effectiveIconPath(previous) == ItemIconSourceChanges::effectiveIconPath(current) &&
+    return ItemIconSourceChanges::drawnFromTheSameSource(previous, current) &&
            previous.item->bookmark == current.item->bookmark &&
-           previous.item->aliasTargetBookmark == current.item->aliasTargetBookmark &&
-           previous.folderAliasTarget == current.folderAliasTarget &&
-           previous.folderAliasTargetBookmarkURL == current.folderAliasTargetBookmarkURL &&
-           standardizedPath(previous.url) == standardizedPath(current.url);
+           previous.item->aliasTargetBookmark == current.item->aliasTargetBookmark;
 }
 
 // The process an icon was drawn for: none while no live process stands behind the descriptor.
@@ -42,6 +38,13 @@ std::string ItemIconSourceChanges::normalizedPath(const std::string& path) {
     return normalized;
 }
 
+bool ItemIconSourceChanges::drawnFromTheSameSource(const ResolvedItem& one, const ResolvedItem& other) {
+    return one.status == other.status && one.item->kind == other.item->kind &&
+           effectiveIconPath(one) == effectiveIconPath(other) && one.folderAliasTarget == other.folderAliasTarget &&
+           one.folderAliasTargetBookmarkURL == other.folderAliasTargetBookmarkURL &&
+           standardizedPath(one.url) == standardizedPath(other.url);
+}
+
 std::optional<std::string> ItemIconSourceChanges::effectiveIconPath(const ResolvedItem& item) {
     if (!item.iconSource) {
         return item.url.path();
@@ -54,11 +57,22 @@ std::optional<std::string> ItemIconSourceChanges::effectiveIconPath(const Resolv
 
 std::set<std::string> ItemIconSourceChanges::itemIconSourceChanges(const std::vector<ResolvedItem>& previous,
                                                                    const std::vector<ResolvedItem>& current) {
+    std::set<std::string> paths;
+    for (auto& [path, source] : changedIconSources(previous, current)) {
+        paths.insert(path);
+    }
+    return paths;
+}
+
+std::map<std::string, const ResolvedItem*>
+ItemIconSourceChanges::changedIconSources(const std::vector<ResolvedItem>& previous,
+                                          const std::vector<ResolvedItem>& current) {
     std::map<Uuid, const ResolvedItem*> previousByID;
     for (const ResolvedItem& item : previous) {
         previousByID.insert_or_assign(item.item->id, &item);
     }
-    std::set<std::string> paths;
+    std::map<std::string, const ResolvedItem*> sources;
+    std::vector<std::string> previousPaths;
     for (const ResolvedItem& item : current) {
         if (item.item->kind == PaletteItemKind::volume) {
             continue;
@@ -70,14 +84,44 @@ std::set<std::string> ItemIconSourceChanges::itemIconSourceChanges(const std::ve
         }
         if (old) {
             if (const std::optional<std::string> path = effectiveIconPath(*old)) {
-                paths.insert(normalizedPath(*path));
+                previousPaths.push_back(normalizedPath(*path));
             }
         }
         if (const std::optional<std::string> path = effectiveIconPath(item)) {
-            paths.insert(normalizedPath(*path));
+            const auto [entry, added] = sources.try_emplace(normalizedPath(*path), &item);
+            if (!added && entry->second && !drawnFromTheSameSource(*entry->second, item)) {
+                entry->second = nullptr;
+            }
         }
     }
-    return paths;
+    // A path only a previous entry names is drawn from nothing the palette knows now.
+    for (std::string& path : previousPaths) {
+        sources.try_emplace(std::move(path), nullptr);
+    }
+    return sources;
+}
+
+std::set<std::string> ReportedItemIconSources::reportAnew(const std::map<std::string, const ResolvedItem*>& changed) {
+    std::set<std::string> anew;
+    for (const auto& [path, source] : changed) {
+        const auto last = reported_.find(path);
+        if (source && last != reported_.end() && ItemIconSourceChanges::drawnFromTheSameSource(last->second, *source)) {
+            continue;
+        }
+        anew.insert(path);
+        if (!source) {
+            reported_.erase(path);
+        } else if (last != reported_.end()) {
+            last->second = *source;
+        } else {
+            if (reported_.size() == kMostRemembered) {
+                // Forgetting only costs reports that change nothing.
+                reported_.clear();
+            }
+            reported_.emplace(path, *source);
+        }
+    }
+    return anew;
 }
 
 std::set<std::string>
