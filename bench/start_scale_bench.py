@@ -18,6 +18,8 @@ file) every half second from its start. For each start it prints:
   the ask's delay is counted too, as the figure "answer" gives);
 - peak memory: the program's peak resident memory (VmHWM) at the end of the start;
 - frames: the palette frames painted by then, as the program counts them;
+- palettes on screen: the palette windows on screen by then ("shown N" in its ready file), at the
+  limit when the start is not done within it;
 - quit: the time from SIGTERM until the process has ended, with its exit status (0: clean; 70: the
   quit watchdog ended it);
 - quit during the start (--quit-early): a second start of the same file, sent SIGTERM as soon as
@@ -121,6 +123,7 @@ class Start:
         self.asked = None
         self.answers = 0
         self.frames = 0
+        self.shown = None
 
     def lines(self):
         try:
@@ -141,6 +144,8 @@ class Start:
             turns = [int(lines[index + 1]) for index, line in enumerate(lines) if line == "turn"]
             self.longest_turn_us = max(self.longest_turn_us, max(turns))
             self.frames = int(lines[len(lines) - 1 - lines[::-1].index("frames") + 1])
+            if "shown" in lines:
+                self.shown = int(lines[len(lines) - 1 - lines[::-1].index("shown") + 1])
             self.slowest_answer = max(self.slowest_answer, time.monotonic() - self.asked)
             self.asked = None
         if self.asked is None and self.process.poll() is None:
@@ -240,6 +245,7 @@ def start_once(arguments, app, bundle, driver, palettes, items, quit_early):
             figures["longest turn ms"] = start.longest_turn_us / 1000
             figures["answer s"] = start.slowest_answer
             figures["frames"] = start.frames
+            figures["shown"] = start.shown
             figures["peak MB"] = (start.peak_kb if start.capped else status_kilobytes(start.process.pid, "VmHWM")) / 1024
             figures["capped"] = start.capped
             if figures["first palette"] is not None and not start.capped:
@@ -259,6 +265,8 @@ def report(label, figures, quit_early):
         parts.append(f"start done {seconds(figures.get('done'))}")
         parts.append(f"longest turn {figures['longest turn ms']:.1f} ms (slowest answer {figures['answer s']:.2f} s)")
         parts.append(f"{figures['frames']} palette frames painted")
+        if figures.get("shown") is not None:
+            parts.append(f"{figures['shown']} palettes on screen at the end")
         parts.append(f"peak memory {figures['peak MB']:.0f} MB" +
                      (" (ended there: past the memory cap)" if figures.get("capped") else ""))
     if "quit" in figures:

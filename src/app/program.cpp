@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -524,6 +525,7 @@ void Program::reportFramesPainted() {
     // All in one write: a reader that sees the frame count sees the pixels and the turn it follows.
     std::vector<std::string> lines;
     lines.push_back("pixels " + std::to_string(palettesPaintedPixels()));
+    lines.push_back("shown " + std::to_string(palettesOnScreen(std::numeric_limits<std::size_t>::max())));
     if (turnMonitor_) {
         lines.push_back(
             "turn " +
@@ -620,19 +622,25 @@ void Program::releasePaletteFrameBuffers() {
 }
 
 bool Program::isAPaletteWindowOnScreen() const {
+    return palettesOnScreen(1) > 0;
+}
+
+std::size_t Program::palettesOnScreen(std::size_t enough) const {
     const PaletteWindowCoordinator* coordinator =
         delegate_ ? delegate_->shellSources().paletteWindowCoordinator() : nullptr;
     if (!coordinator) {
-        return false;
+        return 0;
     }
+    std::size_t count = 0;
     for (const auto& [instance, window] : coordinator->controllers()) {
         const auto* panel = dynamic_cast<const platform::qt::Panel*>(&window->panel().window());
         const QWindow* shown = panel ? panel->widget().windowHandle() : nullptr;
-        if (shown && shown->isExposed()) {
-            return true;
+        count += shown && shown->isExposed();
+        if (count == enough) {
+            break;
         }
     }
-    return false;
+    return count;
 }
 
 void Program::reportReached(std::string line) {

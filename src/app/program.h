@@ -18,8 +18,9 @@
 //   loop runs, and writes it again, one line more each time, with "settled" once the displays have
 //   settled for the first time and what they show is painted, and with "palette" once the first
 //   palette window is on screen and painted; so scripts, tests and benchmarks can wait for
-//   start-up without guessing a delay. On SIGUSR1 it adds "frames N": the palette frames painted
-//   since the start, summed over the palette windows that exist. When ZELMAR_TURN_MONITOR is "1"
+//   start-up without guessing a delay. On SIGUSR1 it adds "shown N", the palette windows on screen,
+//   and "frames N": the palette frames painted since the start, summed over the palette windows
+//   that exist (after "pixels N", the device pixels those frames covered). When ZELMAR_TURN_MONITOR is "1"
 //   as well, a line "turn N" comes just before it, in the same write: the longest turn of the
 //   main thread's event loop since the last such line, in microseconds (see TurnMonitor).
 // - One program runs per settings folder: `start` first locks "instance.lock" there for the
@@ -172,6 +173,8 @@ private:
     void releasePaletteFrameBuffers();
     void reportStartProgress();
     bool isAPaletteWindowOnScreen() const;
+    // The palette windows on screen, counted up to `enough`.
+    std::size_t palettesOnScreen(std::size_t enough) const;
     // Adds `line`, or `lines` at once, to the ready file.
     void reportReached(std::string line);
     void reportReached(std::vector<std::string> lines);

@@ -424,13 +424,14 @@ TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettledThePaletteIsOnScre
     ASSERT_TRUE(runEventsUntil([&] { return readyLines().size() == 4; }));
     EXPECT_EQ(readyLines().back(), "rest");
 
-    // A benchmark asks for the frames painted so far, after the device pixels they covered: the
-    // palette on screen has painted at least one, and painted pixels.
+    // A benchmark asks for the frames painted so far, after the device pixels they covered and the
+    // palette windows on screen: the palette on screen has painted at least one, and painted pixels.
     ASSERT_EQ(::raise(SIGUSR1), 0);
-    ASSERT_TRUE(runEventsUntil([&] { return readyLines().size() == 6; }));
+    ASSERT_TRUE(runEventsUntil([&] { return readyLines().size() == 7; }));
     const std::string pixels = readyLines()[4];
     ASSERT_EQ(pixels.rfind("pixels ", 0), 0u) << pixels;
     EXPECT_GE(std::stoll(pixels.substr(7)), 1) << pixels;
+    EXPECT_EQ(readyLines()[5], "shown 1");
     const std::string frames = readyLines().back();
     ASSERT_EQ(frames.rfind("frames ", 0), 0u) << frames;
     EXPECT_GE(std::stoi(frames.substr(7)), 1) << frames;
