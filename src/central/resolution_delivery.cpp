@@ -34,6 +34,10 @@ void ResolutionDelivery::apply(const Models& models, std::vector<ResolvedItem> r
     if (!changed.empty() && onItemIconSourcesChanged) {
         onItemIconSourcesChanged(changed);
     }
+    // The last of the palette's models takes the list itself: a copy of thousands per delivery is
+    // one list too many alive at once.
+    const auto last =
+        std::find_if(table.rbegin(), table.rend(), [&](const auto& model) { return model->id() == paletteID; });
     for (const auto& model : table) {
         if (model->id() != paletteID) {
             continue;
@@ -41,7 +45,11 @@ void ResolutionDelivery::apply(const Models& models, std::vector<ResolvedItem> r
         if (!animated) {
             model->setSuppressesNextPresentationAnimation(true);
         }
-        model->setResolvedItems(resolvedItems);
+        if (model == *last) {
+            model->setResolvedItems(std::move(resolvedItems));
+        } else {
+            model->setResolvedItems(resolvedItems);
+        }
         if (isFinal) {
             model->setHasCompletedInitialItemResolution(true);
         }

@@ -522,6 +522,19 @@ TEST_F(ResolvedItemChangesTest, AnOverrideReportedBeforeADeliveryReachesTheModel
     }
 }
 
+TEST_F(ResolvedItemChangesTest, ADeliveryHandsItsListToThePalettesLastModelWithoutACopy) {
+    std::vector<ResolvedItem> delivered = model->paletteModel(uuidNumber(1))->resolvedItems();
+    delivered[7].displayName = "Renamed";
+    const ResolvedItem* storage = delivered.data();
+    model->applyResolvedItems(std::move(delivered), uuidNumber(1), true, true);
+    const auto& models = model->paletteModels();
+    EXPECT_NE(models.front()->resolvedItems().data(), storage);
+    EXPECT_EQ(models.back()->resolvedItems().data(), storage);
+    for (const auto& each : models) {
+        EXPECT_EQ(each->resolvedItems()[7].displayName, "Renamed");
+    }
+}
+
 TEST_F(ResolvedItemChangesTest, AFailedMountChangesOnlyItsItemWhereTheListIs) {
     std::map<PaletteModel*, const ResolvedItem*> storage;
     for (const auto& each : model->paletteModels()) {
