@@ -1,6 +1,8 @@
 #include "central/resolution_delivery.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 #include "palette_model/palette_model.h"
 
@@ -31,6 +33,10 @@ void ResolutionDelivery::apply(const Models& models, std::vector<ResolvedItem> r
     if (!changed.empty() && onItemIconSourcesChanged) {
         onItemIconSourcesChanged(changed);
     }
+    // The last of the palette's models takes the list itself: a copy of thousands per delivery is
+    // one list too many alive at once.
+    const auto last =
+        std::find_if(table.rbegin(), table.rend(), [&](const auto& model) { return model->id() == paletteID; });
     for (const auto& model : table) {
         if (model->id() != paletteID) {
             continue;
@@ -38,7 +44,11 @@ void ResolutionDelivery::apply(const Models& models, std::vector<ResolvedItem> r
         if (!animated) {
             model->setSuppressesNextPresentationAnimation(true);
         }
-        model->setResolvedItems(resolvedItems);
+        if (model == *last) {
+            model->setResolvedItems(std::move(resolvedItems));
+        } else {
+            model->setResolvedItems(resolvedItems);
+        }
         if (isFinal) {
             model->setHasCompletedInitialItemResolution(true);
         }
@@ -49,31 +59,43 @@ void ResolutionDelivery::markMountAttemptFailed(const Models& models, const Uuid
     failedMountItemIDs_.insert(itemID);
     const Models table = models;
     for (const auto& model : table) {
-        std::vector<ResolvedItem> items = model->resolvedItems();
-        const auto found =
-            std::find_if(items.begin(), items.end(), [&](const ResolvedItem& item) { return item.item->id == itemID; });
-        if (found == items.end()) {
+        const std::optional<std::size_t> position = model->resolvedItemPosition(itemID);
+        if (!position) {
             continue;
         }
-        found->mountAttemptFailed = true;
-        model->setResolvedItems(std::move(items));
+        ResolvedItem item = model->resolvedItems()[*position];
+        item.mountAttemptFailed = true;
+        model->replaceResolvedItems({{*position, std::move(item)}});
     }
 }
 
-void ResolutionDelivery::applyApplicationCustomizationOverride(const Models& models, const Uuid& itemID,
-                                                               const ApplicationCustomizationOverride& value) {
+void ResolutionDelivery::applyApplicationCustomizationOverrides(const Models& models,
+                                                                const std::vector<Override>& overrides) {
     const Models table = models;
     for (const auto& model : table) {
-        std::vector<ResolvedItem> items = model->resolvedItems();
-        const auto found = std::find_if(items.begin(), items.end(), [&](const ResolvedItem& item) {
-            return item.item->id == itemID && item.item->kind == PaletteItemKind::app;
+        std::vector<std::pair<std::size_t, ResolvedItem>> replacements;
+        std::map<std::size_t, std::size_t> replacementAt;
+        for (const auto& [itemID, value] : overrides) {
+            const std::optional<std::size_t> position = model->resolvedItemPosition(itemID);
+            if (!position || model->resolvedItems()[*position].item->kind != PaletteItemKind::app) {
+                continue;
+            }
+            const auto [known, added] = replacementAt.try_emplace(*position, replacements.size());
+            if (added) {
+                replacements.emplace_back(*position, model->resolvedItems()[*position]);
+            }
+            replacements[known->second].second.applicationCustomizationOverride = value;
+        }
+        const std::vector<ResolvedItem>& current = model->resolvedItems();
+        std::erase_if(replacements, [&](const auto& replacement) {
+            return current[replacement.first].applicationCustomizationOverride ==
+                   replacement.second.applicationCustomizationOverride;
         });
-        if (found == items.end() || found->applicationCustomizationOverride == value) {
+        if (replacements.empty()) {
             continue;
         }
-        found->applicationCustomizationOverride = value;
         model->setSuppressesNextPresentationAnimation(true);
-        model->setResolvedItems(std::move(items));
+        model->replaceResolvedItems(std::move(replacements));
     }
 }
 

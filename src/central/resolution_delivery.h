@@ -9,12 +9,16 @@
 //   palette's resolution reported in the same state left out (ReportedItemIconSources); results
 //   for a palette without models only update the failure memory.
 // - Assigning resolved items always runs a model's update, even when the list is equal.
+// - A mount failure and application customization overrides change only the items they name, in
+//   place: the rest of a list of thousands is neither searched nor copied. Overrides given together
+//   reach each model in one update, in the order given (a later one for the same item wins).
 // Main thread only.
 
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "central/requests/icon_source_changes.h"
@@ -38,8 +42,8 @@ public:
                bool isFinal, const IconSourcesChanged& onItemIconSourcesChanged);
     void markMountAttemptFailed(const Models& models, const Uuid& itemID);
     void clearMountAttemptFailure(const Uuid& itemID) { failedMountItemIDs_.erase(itemID); }
-    static void applyApplicationCustomizationOverride(const Models& models, const Uuid& itemID,
-                                                      const ApplicationCustomizationOverride& value);
+    using Override = std::pair<Uuid, ApplicationCustomizationOverride>;
+    static void applyApplicationCustomizationOverrides(const Models& models, const std::vector<Override>& overrides);
 
 private:
     std::set<Uuid> failedMountItemIDs_;

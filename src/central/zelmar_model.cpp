@@ -98,7 +98,11 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
           }),
       folderContentsSessions_(store_, mainExecutor_, std::move(environment.folderContents)),
       localeChanges_(mainExecutor_, std::move(environment.observeLocaleChanges)),
-      tableDecorations_(mainExecutor_, clock_, [this] { refreshPresentationDecorations(); }) {
+      tableDecorations_(mainExecutor_, clock_, [this] { refreshPresentationDecorations(); }),
+      overrideDeliveries_(mainExecutor_, clock_, [this] {
+          ResolutionDelivery::applyApplicationCustomizationOverrides(paletteModels(),
+                                                                     std::exchange(pendingOverrides_, {}));
+      }) {
     actions_.compose(environment);
     beginFinderItemAction = std::move(environment.beginFinderItemAction);
     makeRunningApplicationProvenance_ = std::move(environment.makeRunningApplicationProvenance);
@@ -210,6 +214,8 @@ void ZelmarModel::stop() {
     dockBadgeMonitor_ = &inactiveDockBadges_;
     displayScopes_.stop();
     tableDecorations_.cancel();
+    overrideDeliveries_.cancel();
+    pendingOverrides_.clear();
 }
 void ZelmarModel::stopFollowingChanges() {
     observations_.stopObserving();
@@ -402,6 +408,8 @@ void ZelmarModel::synchronizeResolvedPlacement(const PalettePlacement& placement
 
 void ZelmarModel::applyResolvedItems(std::vector<ResolvedItem> resolvedItems, const Uuid& paletteID, bool animated,
                                      bool isFinal) {
+    // Overrides reported before this delivery reach the models before it, as they were reported.
+    overrideDeliveries_.runNowIfRequested();
     resolution_.apply(paletteModels(), std::move(resolvedItems), paletteID, animated, isFinal,
                       [this](const std::set<std::string>& paths) { itemIconSourcesChanged_.emit(paths); });
     // A copy: a model's update may write the store and so change the table.
@@ -417,12 +425,14 @@ void ZelmarModel::applyResolvedItems(std::vector<ResolvedItem> resolvedItems, co
 }
 
 void ZelmarModel::markMountAttemptFailed(const Uuid& itemID) {
+    overrideDeliveries_.runNowIfRequested();
     resolution_.markMountAttemptFailed(paletteModels(), itemID);
 }
 
 void ZelmarModel::applyApplicationCustomizationOverride(const Uuid& itemID,
                                                         const ApplicationCustomizationOverride& value) {
-    ResolutionDelivery::applyApplicationCustomizationOverride(paletteModels(), itemID, value);
+    pendingOverrides_.emplace_back(itemID, value);
+    overrideDeliveries_.request();
 }
 
 std::function<void(std::vector<ResolvedItem>)> ZelmarModel::resolutionHandler(const Uuid& paletteID, bool animated,

@@ -239,6 +239,7 @@ public:
                             bool isFinal);
     void markMountAttemptFailed(const Uuid& itemID);
     void clearMountAttemptFailure(const Uuid& itemID) { resolution_.clearMountAttemptFailure(itemID); }
+    // Applied on a later turn with the others reported until then, or before the next delivery.
     void applyApplicationCustomizationOverride(const Uuid& itemID, const ApplicationCustomizationOverride& value);
     const std::set<Uuid>& failedMountItemIDs() const { return resolution_.failedMountItemIDs(); }
     // The handlers a resolution pass reports through; they drop results once the model is gone.
@@ -566,6 +567,10 @@ private:
     // The decoration of the whole table that every delivery of resolved items asks for: the
     // deliveries of a start, one per palette, share runs.
     CoalescedPass tableDecorations_;
+    // The overrides the item store reported and not yet applied: those of a turn, often hundreds
+    // as identifiers come in, reach each model in one update.
+    std::vector<ResolutionDelivery::Override> pendingOverrides_;
+    CoalescedPass overrideDeliveries_;
     // Off once the quit stopped the model following changes.
     bool followsChanges_ = true;
 };

@@ -117,6 +117,34 @@ void PaletteModel::setResolvedItems(std::vector<ResolvedItem> resolvedItems) {
     resolvedItemsDidChange();
 }
 
+std::optional<std::size_t> PaletteModel::resolvedItemPosition(const Uuid& itemID) {
+    return resolvedItemPositions_.position(resolvedItems(), state_.resolvedItems.revision(), itemID);
+}
+
+void PaletteModel::replaceResolvedItems(std::vector<std::pair<std::size_t, ResolvedItem>> replacements) {
+    const std::vector<ResolvedItem>& current = resolvedItems();
+    const bool differs = std::any_of(replacements.begin(), replacements.end(), [&](const auto& replacement) {
+        return !(current[replacement.first] == replacement.second);
+    });
+    if (differs) {
+        const std::uint64_t previous = state_.resolvedItems.revision();
+        bool replaced = false;
+        state_.resolvedItems.editInPlace([&](std::vector<ResolvedItem>& items) {
+            // An observer that stored another list meanwhile may have moved the items.
+            replaced = state_.resolvedItems.revision() == previous;
+            for (auto& [position, item] : replacements) {
+                if (replaced || (position < items.size() && items[position].item->id == item.item->id)) {
+                    items[position] = std::move(item);
+                }
+            }
+        });
+        if (replaced) {
+            resolvedItemPositions_.follow(previous, state_.resolvedItems.revision());
+        }
+    }
+    resolvedItemsDidChange();
+}
+
 void PaletteModel::resolvedItemsDidChange() {
     dropPreviewCaches();
     const PaletteContentPlacement placement = makeContentPlacement();

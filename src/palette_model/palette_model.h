@@ -66,6 +66,7 @@
 #include "palette_model/parts/palette_visibility_rules.h"
 #include "palette_model/positions/position_preview.h"
 #include "palette_model/reported_geometry.h"
+#include "palette_model/resolved_item_positions.h"
 
 namespace zelmar {
 
@@ -123,6 +124,13 @@ public:
     void setConfiguration(PaletteConfiguration configuration);
     const std::vector<ResolvedItem>& resolvedItems() const { return state_.resolvedItems.get(); }
     void setResolvedItems(std::vector<ResolvedItem> resolvedItems);
+    // Where the item stands in `resolvedItems()`, found without a search.
+    std::optional<std::size_t> resolvedItemPosition(const Uuid& itemID);
+    // Puts each item at its position, the rest of the list untouched and not copied, then reacts as
+    // to an assignment: observers hear of it when one differs. Each keeps the identifier there.
+    void replaceResolvedItems(std::vector<std::pair<std::size_t, ResolvedItem>> replacements);
+    // How many times the positions of the resolved items were found anew.
+    std::uint64_t resolvedItemPositionBuildCount() const { return resolvedItemPositions_.buildCount(); }
     const std::optional<EditingMode>& editingMode() const { return state_.editingMode.get(); }
     bool isEditing() const override { return editingMode().has_value(); }
     void setEditingMode(std::optional<EditingMode> mode);
@@ -475,6 +483,7 @@ private:
 
     // The inputs the parts read.
     PaletteModelState state_;
+    ResolvedItemPositions resolvedItemPositions_;
     ZelmarStore& store_;
     std::shared_ptr<PalettePresentation> presentation_;
     std::shared_ptr<ApplicationOwnershipAccess> ownership_;

@@ -439,6 +439,7 @@ TEST_F(ZelmarModelTest, CustomizationOverridesReachOnlyApplicationItemsThatModel
     const auto custom = ApplicationCustomizationOverride::resolved("custom.browser");
     model->applyApplicationCustomizationOverride(folder.id, custom);
     model->applyApplicationCustomizationOverride(browser.id, custom);
+    executor.runUntilIdle();
     const auto& items = model->paletteModel(uuidNumber(1))->resolvedItems();
     EXPECT_EQ(items[0].applicationCustomizationOverride, custom);
     EXPECT_EQ(items[1].applicationCustomizationOverride, ApplicationCustomizationOverride{});
@@ -456,10 +457,131 @@ TEST_F(ZelmarModelTest, AnOverrideTheItemStoreReportsReachesTheModelsUntilTheMod
     model->applyResolvedItems({resolvedApplication(browser, "com.example.Browser")}, uuidNumber(1), true, true);
     const auto custom = ApplicationCustomizationOverride::resolved("custom.browser");
     itemStore->onOverrideChanged(browser.id, custom);
+    executor.runUntilIdle();
     EXPECT_EQ(model->paletteModel(uuidNumber(1))->resolvedItems().front().applicationCustomizationOverride, custom);
 
     model.reset();
     itemStore->onOverrideChanged(browser.id, ApplicationCustomizationOverride{});
+}
+
+// A palette of many applications, resolved, for the changes of a few of them.
+class ResolvedItemChangesTest : public ZelmarModelTest {
+protected:
+    void SetUp() override {
+        ZelmarModelTest::SetUp();
+        itemStore = std::make_shared<test_support::RecordingItemStore>(store.get());
+        configureEnvironment = [this](ZelmarModelEnvironment& environment) { environment.itemStore = itemStore; };
+        PaletteConfiguration apps = palette(1, "Apps", builtInID);
+        apps.displayMode = PaletteDisplayMode::multipleDisplays;
+        apps.multipleDisplayRecordIDs = {builtInID, studioID};
+        for (int index = 0; index < 40; ++index) {
+            apps.items.push_back(applicationItem(100 + index, "App" + std::to_string(index)));
+        }
+        storePalettes({apps});
+        makeModel();
+        std::vector<ResolvedItem> resolved;
+        for (const PaletteItem& item : apps.items) {
+            resolved.push_back(resolvedApplication(item, "com.example.App" + std::to_string(resolved.size())));
+        }
+        model->applyResolvedItems(resolved, uuidNumber(1), true, true);
+        executor.runUntilIdle();
+        ASSERT_EQ(model->paletteModels().size(), 2u);
+        for (const auto& each : model->paletteModels()) {
+            countPublications(*each);
+        }
+    }
+
+    // Counts the assignments of each model's resolved items that changed them, re-arming after each.
+    std::map<PaletteModel*, int> publications;
+    std::map<PaletteModel*, ObservationHandle> trackings;
+    void countPublications(PaletteModel& palette) {
+        trackings[&palette] = withObservationTracking([&palette] { palette.resolvedItems(); },
+                                                      [this, &palette] {
+                                                          ++publications[&palette];
+                                                          countPublications(palette);
+                                                      });
+    }
+
+    std::shared_ptr<test_support::RecordingItemStore> itemStore;
+};
+
+TEST_F(ResolvedItemChangesTest, OverridesOfOneTurnReachEachModelInOneUpdateTouchingOnlyTheirItems) {
+    const auto first = ApplicationCustomizationOverride::resolved("custom.first");
+    const auto later = ApplicationCustomizationOverride::resolved("custom.later");
+    const auto other = ApplicationCustomizationOverride::resolved("custom.other");
+    for (int turn = 0; turn < 2; ++turn) {
+        std::map<PaletteModel*, const ResolvedItem*> storage;
+        std::map<PaletteModel*, std::uint64_t> builds;
+        for (const auto& each : model->paletteModels()) {
+            storage[each.get()] = each->resolvedItems().data();
+            builds[each.get()] = each->resolvedItemPositionBuildCount();
+            publications[each.get()] = 0;
+        }
+        const Uuid named = uuidNumber(103 + turn);
+        itemStore->onOverrideChanged(named, first);
+        itemStore->onOverrideChanged(uuidNumber(130), turn == 0 ? other : ApplicationCustomizationOverride{});
+        itemStore->onOverrideChanged(named, later);
+        executor.runUntilIdle();
+        for (const auto& each : model->paletteModels()) {
+            EXPECT_EQ(publications[each.get()], 1) << "turn " << turn;
+            const std::vector<ResolvedItem>& items = each->resolvedItems();
+            EXPECT_EQ(items.data(), storage[each.get()]) << "the list is edited where it is, not copied";
+            if (turn == 1) {
+                EXPECT_EQ(each->resolvedItemPositionBuildCount(), builds[each.get()])
+                    << "the positions hold across an edit in place";
+            }
+            for (std::size_t index = 0; index < items.size(); ++index) {
+                ApplicationCustomizationOverride expected{};
+                if (index == 3 || (turn == 1 && index == 4)) {
+                    expected = later;
+                } else if (index == 30 && turn == 0) {
+                    expected = other;
+                }
+                EXPECT_EQ(items[index].applicationCustomizationOverride, expected) << "turn " << turn << " " << index;
+            }
+        }
+    }
+}
+
+TEST_F(ResolvedItemChangesTest, AnOverrideReportedBeforeADeliveryReachesTheModelsBeforeIt) {
+    itemStore->onOverrideChanged(uuidNumber(105), ApplicationCustomizationOverride::resolved("custom.reported"));
+    std::vector<ResolvedItem> delivered = model->paletteModel(uuidNumber(1))->resolvedItems();
+    delivered[5].applicationCustomizationOverride = ApplicationCustomizationOverride::resolved("custom.delivered");
+    model->applyResolvedItems(delivered, uuidNumber(1), true, true);
+    executor.runUntilIdle();
+    for (const auto& each : model->paletteModels()) {
+        EXPECT_EQ(each->resolvedItems()[5].applicationCustomizationOverride,
+                  ApplicationCustomizationOverride::resolved("custom.delivered"));
+    }
+}
+
+TEST_F(ResolvedItemChangesTest, ADeliveryHandsItsListToThePalettesLastModelWithoutACopy) {
+    std::vector<ResolvedItem> delivered = model->paletteModel(uuidNumber(1))->resolvedItems();
+    delivered[7].displayName = "Renamed";
+    const ResolvedItem* storage = delivered.data();
+    model->applyResolvedItems(std::move(delivered), uuidNumber(1), true, true);
+    const auto& models = model->paletteModels();
+    EXPECT_NE(models.front()->resolvedItems().data(), storage);
+    EXPECT_EQ(models.back()->resolvedItems().data(), storage);
+    for (const auto& each : models) {
+        EXPECT_EQ(each->resolvedItems()[7].displayName, "Renamed");
+    }
+}
+
+TEST_F(ResolvedItemChangesTest, AFailedMountChangesOnlyItsItemWhereTheListIs) {
+    std::map<PaletteModel*, const ResolvedItem*> storage;
+    for (const auto& each : model->paletteModels()) {
+        storage[each.get()] = each->resolvedItems().data();
+    }
+    model->markMountAttemptFailed(uuidNumber(120));
+    for (const auto& each : model->paletteModels()) {
+        const std::vector<ResolvedItem>& items = each->resolvedItems();
+        EXPECT_EQ(items.data(), storage[each.get()]);
+        EXPECT_EQ(publications[each.get()], 1);
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            EXPECT_EQ(items[index].mountAttemptFailed, index == 20) << index;
+        }
+    }
 }
 
 TEST_F(ZelmarModelTest, TheStoreGetsThePlacementOfThePalettesFirstModelAndNoneWithoutOne) {
