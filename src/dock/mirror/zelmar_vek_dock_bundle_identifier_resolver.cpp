@@ -7,7 +7,6 @@
 #include "foundation/text/text.h"
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -141,12 +140,8 @@ std::shared_ptr<Resolver>
 ZelmarVekDockBundleIdentifierResolver::makeStandard(std::shared_ptr<const platform::FileSystem> fileSystem,
                                                     std::shared_ptr<const platform::Bundles> bundles,
                                                     Executor& executor, Now now) {
-    // Block devices have a major number; the file systems without one (network, FUSE, in memory,
-    // overlays) are read in outside calls.
     return std::make_shared<Resolver>(Configuration{
-        std::move(fileSystem), std::move(bundles), &executor, std::move(now), {}, {}, {}, [](std::uint64_t device) {
-            return major(device) != 0;
-        }});
+        std::move(fileSystem), std::move(bundles), &executor, std::move(now), {}, {}, {}, platform::deviceHasDisk});
 }
 
 Task<Resolver::Resolution>

@@ -19,7 +19,7 @@
 //   could leave them the same.
 // - A due batch is read in one outside call (foundation/async/executors/outside_calls.h), but where
 //   every bundle of it was last found, unchanged since by its availability revision, wholly on
-//   file systems with a disk behind them (`deviceHasDisk`; the standard one: a block device's):
+//   file systems with a disk behind them (`deviceHasDisk`; the standard one: the platform's rule):
 //   those are read on the calling thread, which then hands nothing over and wakes no other. Where a
 //   bundle lies is what the last read's lstat calls found, whether or not they were kept as stamps.
 // - A batch keeps one entry per URL: reused until 30 seconds after its read or a change of the

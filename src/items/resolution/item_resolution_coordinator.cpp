@@ -94,7 +94,8 @@ ItemResolutionCoordinator::ItemResolutionCoordinator(Dependencies dependencies)
       bookmarks_(std::move(dependencies.bookmarks)),
       saver_(*dependencies.store, std::move(dependencies.resolveCustomization), *dependencies.main, dependencies.clock),
       diagnostics_(std::move(dependencies.diagnostics)), main_(*dependencies.main),
-      background_(*dependencies.background), operations_(bookmarks_.recordedVolumeInfo), clock_(dependencies.clock) {}
+      background_(*dependencies.background), fileReads_(std::move(dependencies.fileReads)),
+      operations_(bookmarks_.recordedVolumeInfo), clock_(dependencies.clock) {}
 
 ItemResolutionCoordinator::~ItemResolutionCoordinator() {
     operationTasks_.cancelAll();
@@ -485,20 +486,22 @@ void ItemResolutionCoordinator::startQueuedResolutionOperations() {
         const ResolutionOperationQueue::Operation& operation = operations_.operation(operationID);
         std::shared_ptr<Entry> entry =
             operation.item.kind == PaletteItemKind::app ? cacheEntry(operation.item.id) : nullptr;
-        operationTasks_.hold(operationID,
-                             spawn(main_,
-                                   runResolutionOperation(weak_from_this(), operationID, operation.item,
-                                                          operation.context, resolver_, std::move(entry), &background_),
-                                   TaskPriority::utility));
+        operationTasks_.hold(
+            operationID, spawn(main_,
+                               runResolutionOperation(weak_from_this(), operationID, operation.item, operation.context,
+                                                      resolver_, std::move(entry), &background_, fileReads_),
+                               TaskPriority::utility));
     }
 }
 
 Task<void> ItemResolutionCoordinator::runResolutionOperation(std::weak_ptr<ItemResolutionCoordinator> coordinator,
                                                              Uuid operationID, PaletteItem item, D::Context context,
                                                              ItemResolver resolver, std::shared_ptr<Entry> entry,
-                                                             Executor* background) {
-    std::function<ItemResolution()> work = [item, context, resolver, entry] {
-        return resolver.resolve(item, context, entry, true);
+                                                             Executor* background,
+                                                             std::shared_ptr<const ItemFileReads> fileReads) {
+    std::function<ItemResolution()> work = [item, context, resolver, entry, fileReads] {
+        const auto resolve = [&] { return resolver.resolve(item, context, entry, true); };
+        return fileReads ? fileReads->resolving(item, resolve) : resolve();
     };
     ItemResolution resolution = co_await performOnQueue<ItemResolution>(background, std::move(work));
     if (entry &&

@@ -29,6 +29,7 @@
 #include "foundation/async/task.h"
 #include "foundation/identifier_positions.h"
 #include "items/resolution/custom_app_identifier_follower.h"
+#include "items/resolution/item_file_reads.h"
 #include "items/resolution/item_resolver.h"
 #include "items/resolution/resolution_admission.h"
 #include "items/resolution/resolution_operation_queue.h"
@@ -73,6 +74,8 @@ public:
         // Paces the flushes of saved resolutions; without one they wait for no rest.
         Clock* clock = nullptr;
         Executor* background = nullptr;
+        // How a running resolution reads the item's files; each read handed off when none.
+        std::shared_ptr<const ItemFileReads> fileReads;
     };
 
     // The store and both executors must outlive the coordinator.
@@ -149,7 +152,8 @@ private:
     void releaseOperation(const Uuid& paletteID, const Uuid& operationID);
     static Task<void> runResolutionOperation(std::weak_ptr<ItemResolutionCoordinator> coordinator, Uuid operationID,
                                              PaletteItem item, ItemResolutionDiagnostics::Context context,
-                                             ItemResolver resolver, std::shared_ptr<Entry> entry, Executor* background);
+                                             ItemResolver resolver, std::shared_ptr<Entry> entry, Executor* background,
+                                             std::shared_ptr<const ItemFileReads> fileReads);
 
     void completeResolutionOperation(const Uuid& operationID, ItemResolution resolution,
                                      const std::shared_ptr<Entry>& entry);
@@ -167,6 +171,7 @@ private:
     ItemResolutionDiagnostics diagnostics_;
     Executor& main_;
     Executor& background_;
+    std::shared_ptr<const ItemFileReads> fileReads_;
     OverrideChanged onOverrideChanged_;
 
     std::map<Uuid, std::uint64_t> resolutionGenerationByPaletteID_;

@@ -1,6 +1,7 @@
 #include "platform/files/file_system.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +15,35 @@ Error posixError(int errnum) {
         errnum = EIO;
     }
     return Error::posix(errnum);
+}
+
+bool deviceHasDisk(std::uint64_t device) {
+    // Block devices have a major number; the file systems without one (network, FUSE, in memory,
+    // overlays) do not.
+    return major(device) != 0;
+}
+
+bool liesOnDisk(const FileStatus& status) {
+    return !S_ISLNK(status.mode) && deviceHasDisk(status.device);
+}
+
+std::vector<std::string>
+pathsFoundOnDisk(const std::vector<std::string>& paths,
+                 const std::function<Expected<FileStatus, Error>(const std::string& path)>& lstat) {
+    std::vector<std::string> onDisk;
+    for (const std::string& path : paths) {
+        const Expected<FileStatus, Error> status = lstat(path);
+        if (!status || !liesOnDisk(*status)) {
+            break;
+        }
+        onDisk.push_back(path);
+    }
+    return onDisk;
+}
+
+std::vector<std::string> FileSystem::pathsOnDisk(const std::string& root, const std::vector<std::string>& paths) const {
+    (void)root;
+    return pathsFoundOnDisk(paths, [this](const std::string& path) { return stat(path, StatLinks::noFollow); });
 }
 
 bool isFolder(const FileSystem& files, const std::string& path) {

@@ -46,6 +46,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -123,6 +124,11 @@ public:
     // How long each of the reads above waits for a file system that hangs; callers that read
     // through other means (a parser that opens the file itself) wait as long.
     virtual std::chrono::milliseconds readDeadline() const { return kOutsideReadDeadline; }
+    // Of `paths` (`root` first, then paths below it, each below the one before or beside it), those
+    // known to lie on a disk: in order, up to the first that an lstat finds missing, a link or on a
+    // device without a disk (`deviceHasDisk`). The lstats are reads of `root`: one that does not
+    // answer ends them all, and what it answered is all there is.
+    virtual std::vector<std::string> pathsOnDisk(const std::string& root, const std::vector<std::string>& paths) const;
 
     virtual Expected<void, Error> rename(const std::string& from, const std::string& to) = 0;
     virtual Expected<void, Error> renameExclusive(const std::string& from, const std::string& to) = 0;
@@ -140,6 +146,18 @@ public:
     // No lock when another open file holds it.
     virtual Expected<std::optional<FileLock>, Error> lockFile(const std::string& path) = 0;
 };
+
+// Whether a file system, by the device its items report, has a disk behind it: it answers or fails
+// but does not hang as a network or FUSE folder may.
+bool deviceHasDisk(std::uint64_t device);
+// Whether an lstat's `status` is of an item on a disk that a read of its path reaches: no link, which
+// a read would follow to wherever it leads.
+bool liesOnDisk(const FileStatus& status);
+
+// The leading `paths` that `lstat` finds on a disk, as `FileSystem::pathsOnDisk` answers them.
+std::vector<std::string>
+pathsFoundOnDisk(const std::vector<std::string>& paths,
+                 const std::function<Expected<FileStatus, Error>(const std::string& path)>& lstat);
 
 // Whether `path` is a folder (a final link followed); false also when its status did not answer.
 bool isFolder(const FileSystem& files, const std::string& path);

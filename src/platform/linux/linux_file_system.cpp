@@ -1,5 +1,7 @@
 #include "platform/linux/linux_file_system.h"
 
+#include "platform/files/reads_in_place.h"
+
 #include "foundation/atomic_file.h"
 #include "platform/linux/linux_extended_attributes.h"
 #include "platform/linux/outside_reads.h"
@@ -244,12 +246,30 @@ Expected<std::vector<std::string>, Error> LinuxFileSystem::listDirectory(const s
         path, [path] { return listDirectoryNow(path); }, unexpected(unanswered()));
 }
 
+std::vector<std::string> LinuxFileSystem::pathsOnDisk(const std::string& root,
+                                                      const std::vector<std::string>& paths) const {
+    if (namesNoItem(root)) {
+        return {};
+    }
+    return answeredWithin(root,
+                          [paths] {
+                              return pathsFoundOnDisk(
+                                  paths, [](const std::string& path) { return statNow(path, StatLinks::noFollow); });
+                          },
+                          {});
+}
+
 Expected<Bytes, Error> LinuxFileSystem::readFile(const std::string& path, std::size_t maxSize) const {
     if (namesNoItem(path)) {
         return unexpected(posixError(EINVAL));
     }
-    return answeredWithin(
+    if (std::optional<Expected<Bytes, Error>> kept = ReadsInPlace::keptRead(path, maxSize)) {
+        return *std::move(kept);
+    }
+    Expected<Bytes, Error> answer = answeredWithin(
         path, [path, maxSize] { return readWholeFile(path, maxSize); }, unexpected(unanswered()));
+    ReadsInPlace::keep(path, maxSize, answer);
+    return answer;
 }
 
 Expected<std::size_t, Error> LinuxFileSystem::getExtendedAttribute(const std::string& path, const std::string& name,

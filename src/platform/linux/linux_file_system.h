@@ -28,6 +28,8 @@ public:
     Expected<std::size_t, Error> getExtendedAttribute(const std::string& path, const std::string& name,
                                                       std::span<std::uint8_t> buffer) const override;
     std::chrono::milliseconds readDeadline() const override { return readDeadline_; }
+    // The lstats in one read, handed off once.
+    std::vector<std::string> pathsOnDisk(const std::string& root, const std::vector<std::string>& paths) const override;
 
     Expected<void, Error> rename(const std::string& from, const std::string& to) override;
     Expected<void, Error> renameExclusive(const std::string& from, const std::string& to) override;

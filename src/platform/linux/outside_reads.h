@@ -6,6 +6,7 @@
 //
 // - The read runs as an outside call (foundation/async/executors/outside_calls.h); one that has not
 //   answered by the deadline is given up and `unanswered` answered in its place.
+// - A read of a path a `ReadsInPlace` of this thread names (found on a disk) is made in place.
 // - A read given up is remembered, for the whole process, until it returns: while it waits, a read
 //   of its path or of anything below it answers `unanswered` at once, as it would only wait at the
 //   same place. The first give-up of a path is logged.
@@ -21,6 +22,7 @@
 #include "foundation/async/executors/outside_calls.h"
 #include "foundation/atomic_file.h"
 #include "foundation/error.h"
+#include "platform/files/reads_in_place.h"
 
 #include <chrono>
 #include <memory>
@@ -76,6 +78,9 @@ auto readWithin(const std::string& path, std::chrono::milliseconds deadline, Cal
     }
     if (detail::isHungAt(hungPath)) {
         return unanswered;
+    }
+    if (platform::ReadsInPlace::covers(hungPath)) {
+        return call();
     }
     std::shared_ptr<detail::OutsideRead> read = detail::beginOutsideRead(hungPath);
     const std::chrono::milliseconds wait = detail::readWait(deadline);

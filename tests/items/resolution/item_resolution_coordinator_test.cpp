@@ -13,6 +13,7 @@ namespace zelmar::testing {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 using D = ItemResolutionDiagnostics;
 
 class ItemResolutionPassTest : public ItemStoreTest {
@@ -86,6 +87,29 @@ TEST_F(ItemResolutionPassTest, ResultsComeBackInPaletteOrderWithProgressOnTheWay
     EXPECT_THAT(paths(*outcome->results), ElementsAre("/Users/alex/A.txt", "/Users/alex/B.txt"));
     EXPECT_EQ(outcome->progress.size(), 2u);
     EXPECT_EQ(outcome->completions.size(), 1u);
+}
+
+// Each running resolution reads its item's files through the file reads, on the background
+// executor, and its answer is the item's result.
+TEST_F(ItemResolutionPassTest, EachResolutionReadsItsItemsFilesThroughTheFileReads) {
+    struct RecordedReads final : ItemFileReads {
+        ItemResolution resolving(const PaletteItem& item,
+                                 const std::function<ItemResolution()>& resolve) const override {
+            paths.push_back(item.path);
+            return resolve();
+        }
+        mutable std::vector<std::string> paths;
+    };
+    const auto reads = std::make_shared<RecordedReads>();
+    fileReads_ = reads;
+    itemStore_ = makeItemStore();
+    const auto palette = addPalette(1, {fileItem(10, "/Users/alex/A.txt"), fileItem(12, "/Users/alex/B.txt")});
+    const auto outcome = request(palette.id);
+    EXPECT_TRUE(reads->paths.empty()) << "nothing was read on the main executor";
+    settle();
+    ASSERT_TRUE(outcome->results.has_value());
+    EXPECT_THAT(paths(*outcome->results), ElementsAre("/Users/alex/A.txt", "/Users/alex/B.txt"));
+    EXPECT_THAT(reads->paths, UnorderedElementsAre("/Users/alex/A.txt", "/Users/alex/B.txt"));
 }
 
 // Each publication hands the palette its whole list, which it lays out and draws again.

@@ -47,6 +47,7 @@ protected:
         dependencies.resolution.diagnostics = dependencies.resolution.resolver.diagnostics;
         dependencies.resolution.main = &main_;
         dependencies.resolution.background = &background_;
+        dependencies.resolution.fileReads = fileReads_;
         dependencies.access = dependencies.resolution.resolver.access;
         dependencies.kindProbe.kind = [this](const Url& url) {
             return disk_.folders.contains(url.path()) ? PaletteItemKind(PaletteItemKind::folder)
@@ -56,6 +57,9 @@ protected:
         dependencies.applicationIdentifierProbe = dependencies.resolution.resolver.applicationIdentifierProbe;
         return std::make_unique<ItemStore>(std::move(dependencies));
     }
+
+    // How the next store's resolutions read the items' files; as the resolver reads them when none.
+    std::shared_ptr<const ItemFileReads> fileReads_;
 
     PaletteItem fileItem(int number, std::string path, std::string_view kind = PaletteItemKind::file) {
         PaletteItem item = PaletteItem::makeBareItem(uuidNumber(number), PaletteItemKind(std::string(kind)));

@@ -54,6 +54,7 @@ public:
             call();
             return true;
         }
+        handedOver_.fetch_add(1, std::memory_order_relaxed);
         const SteadyClock::time_point started = SteadyClock::now();
         auto state = std::make_shared<CallState>();
         queue_.post([this, state, call = std::move(call), late = std::move(late)]() mutable {
@@ -103,6 +104,8 @@ public:
         return state->returned;
     }
 
+    std::uint64_t handedOver() const { return handedOver_.load(std::memory_order_relaxed); }
+
     bool givenUp(const CallState& state) {
         const std::lock_guard lock(mutex_);
         return state.givenUp;
@@ -134,6 +137,7 @@ private:
     ConcurrentQueue queue_{"co.orvento.Zelmar.outside-calls", kConcurrentCalls, QualityOfService::userInitiated};
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::atomic<std::uint64_t> handedOver_ = 0;
     int quittingScopes_ = 0;
     SteadyClock::time_point quittingSince_;
 };
@@ -147,6 +151,10 @@ bool runOutsideCall(std::function<void()> call, std::chrono::milliseconds within
 }
 
 } // namespace detail
+
+std::uint64_t outsideCallsHandedOver() {
+    return OutsideCalls::shared().handedOver();
+}
 
 bool outsideCallGivenUp() {
     return runningCall != nullptr && OutsideCalls::shared().givenUp(*runningCall);

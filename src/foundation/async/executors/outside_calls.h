@@ -21,6 +21,7 @@
 // Safe from any thread.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,9 @@ auto callWithin(Call call, std::chrono::milliseconds within, Late late) -> std::
 template <class Call> auto callWithin(Call call, std::chrono::milliseconds within) -> std::optional<decltype(call())> {
     return callWithin(std::move(call), within, nullptr);
 }
+
+// How many calls this process has handed to another thread so far, for tests and diagnostics.
+std::uint64_t outsideCallsHandedOver();
 
 // Within an outside call, whether its caller gave up waiting for it; false on any other thread.
 bool outsideCallGivenUp();

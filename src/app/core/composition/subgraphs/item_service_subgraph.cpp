@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app/core/composition/composition_support.h"
+#include "app/core/composition/disk_item_file_reads.h"
 #include "app/core/composition/icon_composer_composition.h"
 #include "app/stored_direct_move_directories.h"
 #include "items/customization/asset_mutation_gate.h"
@@ -176,6 +177,7 @@ void ItemServiceSubgraph::composeItemStore(const platform::Host& host, MainExecu
     dependencies.resolution.main = &main;
     dependencies.resolution.clock = &clock;
     dependencies.resolution.background = &queues.itemResolution;
+    dependencies.resolution.fileReads = std::make_shared<DiskItemFileReads>(host.fileSystem);
     dependencies.access = itemServices.access;
     dependencies.fileOperations = itemServices.fileOperations;
     dependencies.kindProbe = FileKindProbe::resourceValueKind(host.fileMetadata);
