@@ -28,6 +28,15 @@ public:
         return withoutObservationTracking(
             [&] { return cache_.prepareIcons(cells, ceiling, appearance, IconPreparationMode::checkOnly, size); });
     }
+    FirstWindowIcons prepareFirstWindowIcons(const Cells& cells, double size, std::optional<double> ceiling,
+                                             ItemCustomizationAppearance appearance, TurnShare* share) override {
+        DrawingShare drawing{share};
+        if (cache_.prepareIconsForDisplay(cells, ceiling, appearance, IconPreparationMode::registerPending, size,
+                                          &drawing)) {
+            return FirstWindowIcons::ready;
+        }
+        return drawing.leftCellsToDraw ? FirstWindowIcons::drawnInPart : FirstWindowIcons::pending;
+    }
     std::vector<std::string> pendingItemDescriptions(const Cells& cells) override {
         return cache_.pendingItemDescriptions(cells);
     }

@@ -187,14 +187,15 @@ Image ItemIconCache::iconForPath(const std::string& path, bool usesFastRendering
 }
 
 bool ItemIconCache::prepareIcons(const Cells& cells, std::optional<double> ceiling,
-                                 ItemCustomizationAppearance appearance, IconPreparationMode mode, double size) {
-    return lookup_.prepareIcons(cells, ceiling, appearance, mode, size);
+                                 ItemCustomizationAppearance appearance, IconPreparationMode mode, double size,
+                                 DrawingShare* drawing) {
+    return lookup_.prepareIcons(cells, ceiling, appearance, mode, size, drawing);
 }
 
 bool ItemIconCache::prepareIconsForDisplay(const Cells& cells, std::optional<double> ceiling,
                                            ItemCustomizationAppearance appearance, IconPreparationMode mode,
-                                           double size) {
-    return lookup_.prepareIconsForDisplay(cells, ceiling, appearance, mode, size);
+                                           double size, DrawingShare* drawing) {
+    return lookup_.prepareIconsForDisplay(cells, ceiling, appearance, mode, size, drawing);
 }
 
 bool ItemIconCache::transitionArtworkIsReady(const Cells& items, double renderingSize, double preparationSize,

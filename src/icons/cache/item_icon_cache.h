@@ -76,9 +76,10 @@ public:
     Image iconForPath(const std::string& path, bool usesFastRendering, double size);
 
     bool prepareIcons(const Cells& cells, std::optional<double> ceiling, ItemCustomizationAppearance appearance,
-                      IconPreparationMode mode, double size);
+                      IconPreparationMode mode, double size, DrawingShare* drawing = nullptr);
     bool prepareIconsForDisplay(const Cells& cells, std::optional<double> ceiling,
-                                ItemCustomizationAppearance appearance, IconPreparationMode mode, double size);
+                                ItemCustomizationAppearance appearance, IconPreparationMode mode, double size,
+                                DrawingShare* drawing = nullptr);
     bool transitionArtworkIsReady(const Cells& items, double renderingSize, double preparationSize,
                                   ItemCustomizationAppearance appearance);
     std::vector<std::string> pendingItemDescriptions(const Cells& cells);

@@ -19,6 +19,7 @@
 #include "platform/sim/system/world_appearance.h"
 
 #include "support/docktile/fake_dock_tile_renderer.h"
+#include "support/foundation/loop_turns.h"
 #include "support/icons/icloud_tagged_folder.h"
 #include "support/icons/windows_program_fixture.h"
 #include "support/images/png_files.h"
@@ -1059,6 +1060,47 @@ TEST_F(ItemIconCacheTest, APaletteAwaitingItsFirstPresentationDrawsItsIconsOnlyO
     EXPECT_TRUE(prepare({first, second}));
     EXPECT_NE(icons.state().completedIcon(first), nullptr);
     EXPECT_NE(icons.state().completedIcon(second), nullptr);
+    EXPECT_EQ(icons.pendingIconCount(), 0u);
+}
+
+// Drawing a waiting palette's ready icons stops once the turn's share is spent, one icon at least
+// a call, and the next call draws on from there: the palette is ready once the last is drawn. With
+// the share left, one call draws them all.
+TEST_F(ItemIconCacheTest, AWaitingPalettesReadyIconsAreDrawnAcrossTurnsWhileTheTurnsShareLasts) {
+    ItemIconCache& icons = cache();
+    std::vector<Cell> cells;
+    for (int number = 1; number <= 6; ++number) {
+        cells.push_back(folderCell(number, "/Users/user/Folder " + std::to_string(number)));
+    }
+    const std::vector<Cell> spent(cells.begin(), cells.begin() + 3);
+    const std::vector<Cell> left(cells.begin() + 3, cells.end());
+    ManualExecutor markers("turn ends");
+    test_support::LoopTurnEnds loop(markers);
+    TurnShare share(loop, std::chrono::hours(1));
+    const auto prepare = [&](const std::vector<Cell>& palette, DrawingShare* drawing) {
+        return icons.prepareIcons(palette, 64, kLight, IconPreparationMode::registerPending, 64, drawing);
+    };
+    const auto drawn = [&](const std::vector<Cell>& palette) {
+        return std::ranges::count_if(palette,
+                                     [&](const Cell& cell) { return icons.state().completedIcon(cell) != nullptr; });
+    };
+    EXPECT_FALSE(prepare(cells, nullptr));
+    settle();
+
+    for (std::size_t turn = 1; turn <= spent.size(); ++turn) {
+        loop.beginTurn(std::chrono::hours(2));
+        DrawingShare drawing{&share};
+        EXPECT_EQ(prepare(spent, &drawing), turn == spent.size()) << "turn " << turn;
+        EXPECT_EQ(drawn(spent), static_cast<std::ptrdiff_t>(turn));
+        EXPECT_EQ(drawing.leftCellsToDraw, turn < spent.size()) << "turn " << turn;
+    }
+    EXPECT_EQ(icons.pendingIconCount(), left.size());
+
+    loop.beginTurn(std::chrono::hours(0));
+    DrawingShare drawing{&share};
+    EXPECT_TRUE(prepare(left, &drawing));
+    EXPECT_EQ(drawn(left), static_cast<std::ptrdiff_t>(left.size()));
+    EXPECT_FALSE(drawing.leftCellsToDraw);
     EXPECT_EQ(icons.pendingIconCount(), 0u);
 }
 

@@ -158,7 +158,7 @@ bool IconLookup::isDoneInWarmUp(const PalettePresentationItem& cell, ItemCustomi
 }
 
 bool IconLookup::prepareIcons(const Cells& cells, std::optional<double> ceiling, ItemCustomizationAppearance appearance,
-                              IconPreparationMode mode, double size) {
+                              IconPreparationMode mode, double size, DrawingShare* drawing) {
     const PreparationScope scope(state_);
     const std::optional<double> finite = finiteCeiling(ceiling);
     state_.preparingIconSize = size;
@@ -199,21 +199,30 @@ bool IconLookup::prepareIcons(const Cells& cells, std::optional<double> ceiling,
         }
         prepared = false;
     }
-    for (const PalettePresentationItem* cell : readyToDraw) {
-        if (prepared) {
-            (void)resolveIcon(*cell, size, finite, appearance, false, false);
-        } else {
+    if (!prepared) {
+        for (const PalettePresentationItem* cell : readyToDraw) {
             // Ready, so no longer waiting: its deadline must not allow a fallback.
             state_.pendingPresentationIcons.erase(state_.presentationRecord(*cell)->key);
         }
+        return false;
     }
-    return prepared;
+    TurnShare* share = drawing ? drawing->share : nullptr;
+    for (std::size_t index = 0; index < readyToDraw.size(); ++index) {
+        // Every call draws at least one, so that each makes headway whatever the turn did before.
+        if (index > 0 && share && share->isSpent()) {
+            drawing->leftCellsToDraw = true;
+            return false;
+        }
+        (void)resolveIcon(*readyToDraw[index], size, finite, appearance, false, false);
+    }
+    return true;
 }
 
 bool IconLookup::prepareIconsForDisplay(const Cells& cells, std::optional<double> ceiling,
-                                        ItemCustomizationAppearance appearance, IconPreparationMode mode, double size) {
+                                        ItemCustomizationAppearance appearance, IconPreparationMode mode, double size,
+                                        DrawingShare* drawing) {
     (void)state_.combinedIconRevision(cells);
-    return prepareIcons(cells, ceiling, appearance, mode, size);
+    return prepareIcons(cells, ceiling, appearance, mode, size, drawing);
 }
 
 bool IconLookup::transitionArtworkIsReady(const Cells& items, double renderingSize, double preparationSize,

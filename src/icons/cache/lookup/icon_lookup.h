@@ -17,7 +17,10 @@
 // `registerPending` (not-ready cells get a pending entry whose deadline will allow their fallback)
 // and `displayWarmUp` (not-ready cells with a completed icon or an allowed fallback count as done
 // and are drawn). Ready cells are drawn ahead of time; in `registerPending` only once every cell
-// is ready, and until then a ready cell loses its pending entry instead. `prepareIconsForDisplay` reads the cells'
+// is ready, and until then a ready cell loses its pending entry instead. Given a share of the turn
+// (`DrawingShare`), that drawing stops once the share is spent, at least one cell drawn, and the
+// answer is no with `leftCellsToDraw` set: the next call draws on from there, as the cells drawn
+// keep their completed icons. `prepareIconsForDisplay` reads the cells'
 // combined revision first, so that an observation around it covers each of them;
 // `transitionArtworkIsReady`, the strip's warm-up of a transition's arriving cells, is that
 // preparation in the `displayWarmUp` mode.
@@ -30,11 +33,20 @@
 
 #include "model/customization/squircle_jailbreak_candidate.h"
 
+#include "foundation/async/executors/turn_share.h"
+
 #include <functional>
 
 namespace zelmar {
 
 enum class IconPreparationMode { checkOnly, registerPending, displayWarmUp };
+
+// The share of the turn that drawing a waiting palette's ready cells may take, and whether it
+// stopped with cells left to draw.
+struct DrawingShare {
+    TurnShare* share = nullptr;
+    bool leftCellsToDraw = false;
+};
 
 class IconLookup {
 public:
@@ -49,9 +61,10 @@ public:
     std::optional<SquircleJailbreakCandidate> squircleJailbreakCandidate(const PalettePresentationItem& cell);
 
     bool prepareIcons(const Cells& cells, std::optional<double> ceiling, ItemCustomizationAppearance appearance,
-                      IconPreparationMode mode, double size);
+                      IconPreparationMode mode, double size, DrawingShare* drawing = nullptr);
     bool prepareIconsForDisplay(const Cells& cells, std::optional<double> ceiling,
-                                ItemCustomizationAppearance appearance, IconPreparationMode mode, double size);
+                                ItemCustomizationAppearance appearance, IconPreparationMode mode, double size,
+                                DrawingShare* drawing = nullptr);
     bool transitionArtworkIsReady(const Cells& items, double renderingSize, double preparationSize,
                                   ItemCustomizationAppearance appearance);
     PendingPresentationIcon& registerPendingIcon(const PalettePresentationItem& cell);

@@ -93,18 +93,26 @@ bool InitialPresentation::isReadyForInitialPresentation(PaletteModel& model) {
         ensureDeadline(paletteID, model.configuration().name);
         return false;
     }
-    const bool ready = !services_.icons || services_.icons->prepareIcons(model.displayedPresentationItems(),
-                                                                         metrics.iconSize * metrics.runtimeScale(),
-                                                                         metrics.iconSize, appearance(), true);
-    if (ready && !waitsOnPrerequisites) {
+    const FirstWindowIcons icons =
+        services_.icons
+            ? services_.icons->prepareFirstWindowIcons(model.displayedPresentationItems(),
+                                                       metrics.iconSize * metrics.runtimeScale(), metrics.iconSize,
+                                                       appearance(), services_.mainExecutor->turnShare())
+            : FirstWindowIcons::ready;
+    if (icons == FirstWindowIcons::ready && !waitsOnPrerequisites) {
         finish(paletteID);
         return true;
     }
     if (!timedOut) {
         ensureDeadline(paletteID, model.configuration().name);
+        // Nothing it waits for is left to change: the drawing goes on when the gate is asked again.
+        if (icons == FirstWindowIcons::drawnInPart && services_.onRefreshNeeded) {
+            services_.onRefreshNeeded();
+        }
         return false;
     }
-    presentAfterDeadline(model, ready);
+    // Icons being drawn wait for nothing: only pending ones are allowed their fallback.
+    presentAfterDeadline(model, icons != FirstWindowIcons::pending);
     return true;
 }
 

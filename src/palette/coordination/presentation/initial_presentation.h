@@ -14,6 +14,9 @@
 // - It also keeps the icon cache told of every cell whose icon palettes may show (the icon-source
 //   pass), handing a new list only when it differs from the last one. Models that put their cells
 //   off (their display is not attached) show none: the pass leaves them out without reading them.
+// - Drawing the ready icons of a palette takes no more than the main executor's turn share each
+//   time it is asked (TurnShare); the window waits until the last is drawn, and as nothing it waits
+//   for changes meanwhile, the gate asks for the refresh that draws on.
 // - Tasks hold this part weakly; destroying it cancels them.
 // Main thread only.
 

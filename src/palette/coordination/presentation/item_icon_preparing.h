@@ -9,11 +9,17 @@
 #include "model/customization/item_customization.h"
 #include "model/palettes/cells/palette_presentation_item.h"
 
+#include "foundation/async/executors/turn_share.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zelmar {
+
+// How far the icons of a palette waiting for its first window are: every preferred icon drawn; some
+// still pending; or every one ready, but drawing them took this turn's share, to go on in the next.
+enum class FirstWindowIcons { ready, pending, drawnInPart };
 
 class ItemIconPreparing {
 public:
@@ -25,6 +31,14 @@ public:
     // cell's preferred icon is ready (true for no cells). `isFirstPresentation` when a window waits.
     virtual bool prepareIcons(const Cells& cells, double size, std::optional<double> ceiling,
                               ItemCustomizationAppearance appearance, bool isFirstPresentation) = 0;
+    // The preparation for a waiting window, drawing no more than `share` lets each turn (none: all
+    // at once).
+    virtual FirstWindowIcons prepareFirstWindowIcons(const Cells& cells, double size, std::optional<double> ceiling,
+                                                     ItemCustomizationAppearance appearance, TurnShare* share) {
+        (void)share;
+        return prepareIcons(cells, size, ceiling, appearance, true) ? FirstWindowIcons::ready
+                                                                    : FirstWindowIcons::pending;
+    }
     // The description of each cell whose icon is still pending, in order.
     virtual std::vector<std::string> pendingItemDescriptions(const Cells& cells) = 0;
     // Lets each still-pending cell show the best image there is, at once.

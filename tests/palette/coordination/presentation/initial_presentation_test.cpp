@@ -18,6 +18,18 @@ public:
         }
         return ready;
     }
+    // Once ready, drawing takes `turnsToDraw` asks more, each spending its turn's share.
+    FirstWindowIcons prepareFirstWindowIcons(const Cells& cells, double size, std::optional<double> ceiling,
+                                             ItemCustomizationAppearance appearance, TurnShare*) override {
+        if (!prepareIcons(cells, size, ceiling, appearance, true)) {
+            return FirstWindowIcons::pending;
+        }
+        if (turnsToDraw > 0) {
+            --turnsToDraw;
+            return FirstWindowIcons::drawnInPart;
+        }
+        return FirstWindowIcons::ready;
+    }
     std::vector<std::string> pendingItemDescriptions(const Cells& cells) override {
         std::vector<std::string> pending;
         for (const auto& cell : cells) {
@@ -33,6 +45,7 @@ public:
     bool followsIconSources() const override { return follows; }
 
     bool ready = false;
+    int turnsToDraw = 0;
     bool follows = true;
     int sourceUpdates = 0;
     std::size_t sourceCells = 0;
@@ -97,6 +110,31 @@ TEST_F(InitialPresentationTest, PendingIconsHoldTheWindowBackAndAreAllowedFallba
     executor.runUntilIdle();
     EXPECT_NE(window(uuidNumber(1), display), nullptr);
     EXPECT_GT(pending->fallbackCells, 0U);
+}
+
+// Nothing it waits for changes while its ready icons are drawn, so the gate asks itself again: the
+// window comes once the last is drawn, not at the deadline.
+TEST_F(InitialPresentationTest, IconsDrawnAcrossTurnsShowTheWindowOnceAllAreDrawnWithoutWaitingForTheDeadline) {
+    const LogCapture log(LogLevel::error);
+    const auto pending = std::make_shared<PendingIcons>();
+    pending->ready = true;
+    pending->turnsToDraw = 3;
+    configureCoordinator = [pending](PaletteWindowCoordinatorServices& services) { services.icons = pending; };
+    store->setPalettes({spacerPalette(1, display, PaletteEdge::bottom, 3)});
+    makeCoordinator();
+    coordinator->start();
+    EXPECT_EQ(window(uuidNumber(1), display), nullptr) << "shown only once every icon is drawn";
+    std::size_t turns = 0;
+    while (!window(uuidNumber(1), display) && !executor.isIdle() && turns < 100) {
+        executor.runOne();
+        ++turns;
+    }
+    ASSERT_NE(window(uuidNumber(1), display), nullptr);
+    EXPECT_LE(turns, 12U);
+    EXPECT_EQ(pending->firstPresentationChecks, 4);
+    EXPECT_FALSE(coordinator->initialPresentation().hasDeadline(uuidNumber(1)));
+    EXPECT_EQ(pending->fallbackCells, 0U);
+    EXPECT_TRUE(log.messages("windows").empty());
 }
 
 TEST_F(InitialPresentationTest, ReadyIconsShowTheWindowInTheSameRefreshWithoutADeadline) {
